@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One UPnP device heard by SSDP discovery.
+struct TUPnPInfo {
+    QString IP; // host part of the LOCATION URL, lower case
+    QString FriendlyName;
+    QString Manufacturer;
+    QString ModelName;
+};
+
+using TUPnPDevices = QList<TUPnPInfo>;
+
+// First entry whose IP equals `ip` exactly (case-sensitive), or nullptr.
+inline const TUPnPInfo *FindUPnPInfo(const TUPnPDevices &devices, const QString &ip)
+{
+    for (const TUPnPInfo &d : devices)
+        if (d.IP == ip)
+            return &d;
+    return nullptr;
+}
