@@ -1,0 +1,336 @@
+#include "platform/icmp_echo.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace IcmpEcho {
+
+namespace {
+
+const QString kOk = QStringLiteral("OK");
+
+// Same size as the usual ping: 8 header bytes + 56 data bytes.
+constexpr int kPayloadSize = 56;
+constexpr int kEchoReply = 0;
+constexpr int kEchoRequest = 8;
+
+int clampTimeout(int seconds)
+{
+    if (seconds < 1)
+        return 1;
+    if (seconds > 60)
+        return 60;
+    return seconds;
+}
+
+#ifdef Q_OS_LINUX
+
+bool parseIPv4(const QString &text, in_addr &out)
+{
+    const QByteArray t = text.trimmed().toLatin1();
+    if (t.isEmpty())
+        return false;
+    return inet_pton(AF_INET, t.constData(), &out) == 1;
+}
+
+// RAII for a socket descriptor.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+};
+
+// A bind address is used only when it is one of ours: the selector may hold
+// a subnet (a VPN route) rather than an own address, and a failed bind would
+// make every host look silent. Then the routing table picks the source.
+bool isOwnAddress(const in_addr &addr)
+{
+    Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (s.fd < 0)
+        return false;
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = addr;
+    return ::bind(s.fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
+}
+
+bool bindSource(int fd, const QString &localBindIP)
+{
+    in_addr a {};
+    if (!parseIPv4(localBindIP, a) || !isOwnAddress(a))
+        return true; // nothing to bind to: not a failure
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = a;
+    return ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
+}
+
+quint16 checksum(const unsigned char *data, size_t len)
+{
+    quint32 sum = 0;
+    for (size_t i = 0; i + 1 < len; i += 2)
+        sum += quint32(data[i]) << 8 | data[i + 1];
+    if (len & 1)
+        sum += quint32(data[len - 1]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    return quint16(~sum);
+}
+
+struct Echo {
+    quint16 id = 0;
+    quint16 seq = 0;
+    unsigned char payload[kPayloadSize] {};
+};
+
+Echo makeEcho()
+{
+    Echo e;
+    QRandomGenerator *rng = QRandomGenerator::global();
+    e.id = quint16(rng->generate());
+    e.seq = quint16(rng->generate());
+    rng->fillRange(reinterpret_cast<quint32 *>(e.payload), kPayloadSize / 4);
+    return e;
+}
+
+void buildPacket(const Echo &e, unsigned char *pkt, bool withChecksum)
+{
+    std::memset(pkt, 0, 8);
+    pkt[0] = kEchoRequest;
+    pkt[4] = e.id >> 8;
+    pkt[5] = e.id & 0xff;
+    pkt[6] = e.seq >> 8;
+    pkt[7] = e.seq & 0xff;
+    std::memcpy(pkt + 8, e.payload, kPayloadSize);
+    if (withChecksum) {
+        const quint16 c = checksum(pkt, 8 + kPayloadSize);
+        pkt[2] = c >> 8;
+        pkt[3] = c & 0xff;
+    }
+}
+
+// `icmp` points at the ICMP header of a received packet.
+bool isOurReply(const unsigned char *icmp, size_t len, const Echo &e, bool checkId)
+{
+    if (len < size_t(8 + kPayloadSize))
+        return false;
+    if (icmp[0] != kEchoReply || icmp[1] != 0)
+        return false;
+    const quint16 id = quint16(icmp[4] << 8 | icmp[5]);
+    const quint16 seq = quint16(icmp[6] << 8 | icmp[7]);
+    if ((checkId && id != e.id) || seq != e.seq)
+        return false;
+    return std::memcmp(icmp + 8, e.payload, kPayloadSize) == 0;
+}
+
+// Sends one echo request over `fd` and waits for its reply until the
+// deadline. Anything else that arrives is ignored.
+bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
+{
+    const Echo e = makeEcho();
+    unsigned char pkt[8 + kPayloadSize];
+    // The datagram socket fills in identifier and checksum itself.
+    buildPacket(e, pkt, raw);
+
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_addr = dst;
+    const QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd, pkt, sizeof pkt, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    } while (sent < 0 && errno == EINTR && !deadline.hasExpired());
+    if (sent != ssize_t(sizeof pkt))
+        return false;
+
+    unsigned char buf[1500];
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        pollfd p {fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(left));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0)
+            return false;
+        sockaddr_in from {};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            // An ICMP error queued on a datagram socket (e.g. unreachable):
+            // no answer from the target will follow for this request.
+            return false;
+        }
+        if (from.sin_addr.s_addr != dst.s_addr)
+            continue;
+        const unsigned char *icmp = buf;
+        size_t len = size_t(n);
+        if (raw) {
+            if (len < 20)
+                continue;
+            const size_t ihl = size_t(buf[0] & 0x0f) * 4;
+            if (ihl < 20 || ihl > len)
+                continue;
+            icmp += ihl;
+            len -= ihl;
+        }
+        if (isOurReply(icmp, len, e, raw))
+            return true;
+    }
+}
+
+int openDatagram()
+{
+    return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
+
+int openRaw()
+{
+    const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd < 0)
+        return fd;
+    // A raw socket sees every ICMP packet of the host; let only echo replies
+    // through so 254 concurrent probes do not wake each other for nothing.
+    icmp_filter filter {};
+    filter.data = ~(1U << ICMP_ECHOREPLY);
+    ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    return fd;
+}
+
+// -1: the method cannot be used here; 0: no reply; 1: reply.
+int pingSocket(bool raw, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
+{
+    Fd s(raw ? openRaw() : openDatagram());
+    if (s.fd < 0)
+        return -1;
+    if (!bindSource(s.fd, localBindIP))
+        return 0;
+    return exchange(s.fd, dst, raw, timeoutSeconds) ? 1 : 0;
+}
+
+int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("ping"));
+    if (exe.isEmpty())
+        return -1;
+    char text[INET_ADDRSTRLEN] {};
+    ::inet_ntop(AF_INET, &dst, text, sizeof text);
+    QStringList args {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
+                      QStringLiteral("-W"), QString::number(timeoutSeconds)};
+    in_addr src {};
+    if (parseIPv4(localBindIP, src) && isOwnAddress(src))
+        args << QStringLiteral("-I") << localBindIP.trimmed();
+    args << QString::fromLatin1(text);
+
+    QProcess p;
+    p.setProgram(exe);
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(2000))
+        return -1;
+    if (!p.waitForFinished(timeoutSeconds * 1000 + 1500)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return 0;
+    }
+    return (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) ? 1 : 0;
+}
+
+int pingBy(Method m, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
+{
+    switch (m) {
+    case Method::Datagram:
+        return pingSocket(false, dst, localBindIP, timeoutSeconds);
+    case Method::Raw:
+        return pingSocket(true, dst, localBindIP, timeoutSeconds);
+    case Method::Command:
+        return pingCommand(dst, localBindIP, timeoutSeconds);
+    case Method::Auto:
+        break;
+    }
+    return -1;
+}
+
+#endif // Q_OS_LINUX
+
+} // namespace
+
+QString Ping(const QString &target, const QString &localBindIP, int timeoutSeconds, Method method)
+{
+#ifdef Q_OS_LINUX
+    try {
+        in_addr dst {};
+        if (!parseIPv4(target, dst))
+            return QString();
+        const int t = clampTimeout(timeoutSeconds);
+        if (method != Method::Auto)
+            return pingBy(method, dst, localBindIP, t) == 1 ? kOk : QString();
+        // Auto: the first method that can be used at all decides.
+        for (Method m : {Method::Datagram, Method::Raw, Method::Command}) {
+            const int r = pingBy(m, dst, localBindIP, t);
+            if (r >= 0)
+                return r == 1 ? kOk : QString();
+        }
+    } catch (...) {
+    }
+    return QString();
+#else
+    Q_UNUSED(target);
+    Q_UNUSED(localBindIP);
+    Q_UNUSED(timeoutSeconds);
+    Q_UNUSED(method);
+    return QString();
+#endif
+}
+
+QList<Method> AvailableMethods()
+{
+    QList<Method> out;
+#ifdef Q_OS_LINUX
+    {
+        Fd s(openDatagram());
+        if (s.fd >= 0)
+            out << Method::Datagram;
+    }
+    {
+        Fd s(openRaw());
+        if (s.fd >= 0)
+            out << Method::Raw;
+    }
+    if (!QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())
+        out << Method::Command;
+#endif
+    return out;
+}
+
+} // namespace IcmpEcho

@@ -1,0 +1,114 @@
+#include "platform/icmp_echo.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using IcmpEcho::Method;
+Q_DECLARE_METATYPE(IcmpEcho::Method)
+
+// Only loopback is ever pinged here.
+class TestIcmpLoopback : public QObject {
+    Q_OBJECT
+
+private:
+    static const char *name(Method m)
+    {
+        switch (m) {
+        case Method::Auto: return "Auto";
+        case Method::Datagram: return "Datagram";
+        case Method::Raw: return "Raw";
+        case Method::Command: return "Command";
+        }
+        return "?";
+    }
+
+    void methodRows()
+    {
+        QTest::addColumn<Method>("method");
+        QTest::newRow("Auto") << Method::Auto;
+        for (Method m : IcmpEcho::AvailableMethods())
+            QTest::newRow(name(m)) << m;
+    }
+
+private slots:
+    void availableMethodsInOrder()
+    {
+        const QList<Method> ms = IcmpEcho::AvailableMethods();
+        QVERIFY2(!ms.isEmpty(), "no way to send an ICMP echo in this environment");
+        QVERIFY(!ms.contains(Method::Auto));
+        QList<Method> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(ms, sorted);
+    }
+
+    void loopbackAnswers_data() { methodRows(); }
+    void loopbackAnswers()
+    {
+        QFETCH(Method, method);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QString(), 1, method), QStringLiteral("OK"));
+        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), 1, method),
+                 QStringLiteral("OK"));
+        // A bind address that is no address of ours (a subnet from the
+        // selector) must not make the host look silent.
+        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("203.0.113.0"), 1, method),
+                 QStringLiteral("OK"));
+        QVERIFY(t.elapsed() < 3000);
+    }
+
+    void invalidTargetIsEmpty_data()
+    {
+        QTest::addColumn<Method>("method");
+        QTest::addColumn<QString>("target");
+        const QStringList bad {QString(), QStringLiteral("   "), QStringLiteral("127.0.0"),
+                               QStringLiteral("127.0.0.256"), QStringLiteral("localhost"),
+                               QStringLiteral("127.0.0.1; true"), QStringLiteral("-c 1")};
+        for (Method m : {Method::Auto, Method::Datagram, Method::Raw, Method::Command})
+            for (const QString &b : bad)
+                QTest::addRow("%s '%s'", name(m), qPrintable(b)) << m << b;
+    }
+    void invalidTargetIsEmpty()
+    {
+        QFETCH(Method, method);
+        QFETCH(QString, target);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(IcmpEcho::Ping(target, QString(), 1, method), QString());
+        QVERIFY(t.elapsed() < 500);
+    }
+
+    // Every thread must see its own answer only; with a raw socket each one
+    // receives all the replies of the others too.
+    void concurrentLoopbackPings_data() { methodRows(); }
+    void concurrentLoopbackPings()
+    {
+        QFETCH(Method, method);
+        const int n = method == Method::Command ? 16 : 64;
+        std::atomic<int> ok {0};
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < n; ++i) {
+            const QString target = QStringLiteral("127.0.0.%1").arg(1 + i % 8);
+            threads.emplace_back(QThread::create([&ok, target, method] {
+                if (IcmpEcho::Ping(target, QString(), 2, method) == QLatin1String("OK"))
+                    ++ok;
+            }));
+        }
+        QElapsedTimer t;
+        t.start();
+        for (auto &th : threads)
+            th->start();
+        for (auto &th : threads)
+            QVERIFY(th->wait(10000));
+        QCOMPARE(ok.load(), n);
+        QVERIFY(t.elapsed() < 4000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIcmpLoopback)
+#include "tst_icmp_loopback.moc"
