@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The one cleaning step every host name passes before it is shown or stored:
+// control characters become "?", and the name is reduced to what code page
+// 1250 can hold (other characters become "?"). Empty stays empty; the only
+// error text is "error#1001".
+QString CleanHostName(const QString &text);

@@ -1,0 +1,130 @@
+#include "scan/probe_thread.h"
+
+#include "platform/icmp_echo.h"
+#include "scan/host_name.h"
+#include "scan/mdns.h"
+
+#include <QMetaObject>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+TResolveHostThread *TResolveHostThread::CreateSingle(
+    const QString &address, const QString &localBindIP, bool doPing, QObject *receiver,
+    Deliver deliver, std::shared_ptr<const std::atomic<bool>> fullScanEnabled)
+{
+    auto *t = new TResolveHostThread;
+    t->FScanMode = TScanMode::smSingle;
+    t->FSingleIP = address;
+    t->FLocalBindIP = localBindIP;
+    t->FDoPing = doPing;
+    t->m_receiver = receiver;
+    t->m_deliver = std::move(deliver);
+    t->m_fullScan = std::move(fullScanEnabled);
+    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+    return t;
+}
+
+void TResolveHostThread::run()
+{
+    if (FScanMode == TScanMode::smSingle)
+        ProbeHost(FSingleIP);
+}
+
+void TResolveHostThread::ProbeHost(const QString &address)
+{
+    const bool fullScan = m_fullScan && m_fullScan->load();
+
+    auto send = [this, &address](const QString &hostName, bool isHA) {
+        THostInfo info;
+        info.IP = address;
+        info.HostName = hostName;
+        info.IsHA = isHA;
+        QObject *receiver = m_receiver.data();
+        if (!receiver || !m_deliver)
+            return;
+        // Blocking: the record is merged before this thread goes on, so the
+        // receiver handles records strictly one at a time.
+        Deliver deliver = m_deliver;
+        QMetaObject::invokeMethod(
+            receiver, [deliver, info] { deliver(info); }, Qt::BlockingQueuedConnection);
+    };
+
+    auto pingAnswered = [this, &address] {
+        const QString status = IcmpEcho::Ping(address, FLocalBindIP, FPingTimeout);
+        // The reply status is final once Ping returns; the polling keeps the
+        // old bound on how long a silent host may take.
+        for (int look = 0; look < 9; ++look) {
+            if (status == QLatin1String("OK"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    };
+
+    bool answered = false;
+    QString name;
+    if (fullScan) {
+        name = CleanHostName(SystemHostName(address));
+        if (name.isEmpty() || name == address)
+            name = CleanHostName(MdnsReverseLookup(address));
+        const bool resolved = !name.isEmpty() && name != address;
+        if (FDoPing)
+            answered = pingAnswered();
+        if (!answered && !resolved) {
+            send(QString(), false);
+            return;
+        }
+    } else {
+        if (FDoPing) {
+            answered = pingAnswered();
+            if (!answered) {
+                send(QString(), false);
+                return;
+            }
+        }
+        name = CleanHostName(SystemHostName(address));
+    }
+
+    if (name.isEmpty() || name == address)
+        name = CleanHostName(MdnsReverseLookup(address));
+    const bool resolved = !name.isEmpty() && name != address;
+    if (!resolved && FDoPing)
+        name = address + QStringLiteral(" AS_HOST");
+
+    if (ProbeHttp(address, FLocalBindIP)) {
+        const QString server = CleanHostName(GetHttpServerName(address, FLocalBindIP));
+        if (!resolved || IsPoorHostName(name, address))
+            name = server.isEmpty() ? QStringLiteral("http device [HTTP]")
+                                    : server + QStringLiteral(" [HTTP]");
+        else if (!name.contains(QLatin1String("[HTTP]")))
+            name += QStringLiteral(" [HTTP]");
+    }
+
+    const bool isHA = FDoPing && ProbeHomeAssistant(address, FLocalBindIP);
+    send(name, isHA);
+}
+
+bool IsPoorHostName(const QString &name, const QString &address)
+{
+    return name.size() < 4 || name.compare(QLatin1String("Image"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || name.compare(address, Qt::CaseInsensitive) == 0;
+}
+
+QString SystemHostName(const QString &address)
+{
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    const QByteArray text = address.toLatin1();
+    if (inet_pton(AF_INET, text.constData(), &sa.sin_addr) != 1)
+        return address;
+    char host[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<const sockaddr *>(&sa), sizeof sa, host, sizeof host, nullptr,
+                    0, NI_NAMEREQD)
+        != 0)
+        return address;
+    return QString::fromLocal8Bit(host);
+}

@@ -1,0 +1,253 @@
+// The TCP probes of one host: a web server on port 80 and its product name,
+// and a Home Assistant front page on port 8123. Each runs blocking on the
+// probe thread; every wait is bounded.
+#include "scan/probe_thread.h"
+
+#include "scan/code_page_1250.h"
+#include "scan/scan_input.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+constexpr int kReadWaitMs = 300;
+
+// A blocking client that reads CR LF lines or whole packets, each read
+// waiting at most 300 ms. Once the peer has closed and the buffer is drained,
+// reads return at once.
+class ProbeConnection {
+public:
+    bool Connect(const QString &address, quint16 port, const QString &localBindIP, int timeoutMs)
+    {
+        const QHostAddress target(address);
+        if (target.isNull() || target.protocol() != QAbstractSocket::IPv4Protocol)
+            return false;
+        if (IsValidIPv4(localBindIP)) {
+            const QHostAddress local(localBindIP);
+            if (local.isNull() || !m_socket.bind(local, 0))
+                return false;
+        }
+        m_socket.connectToHost(target, port);
+        if (!m_socket.waitForConnected(timeoutMs)) {
+            m_socket.abort();
+            return false;
+        }
+        return true;
+    }
+
+    bool Send(const QByteArray &data)
+    {
+        if (m_socket.write(data) != data.size())
+            return false;
+        // A short request fits the send buffer; waiting bounds the rare case that it does not.
+        while (m_socket.bytesToWrite() > 0) {
+            if (!m_socket.waitForBytesWritten(kReadWaitMs))
+                return false;
+        }
+        return true;
+    }
+
+    // The next line without its CR LF; empty when none completes in 300 ms.
+    QString ReadLine()
+    {
+        QDeadlineTimer deadline(kReadWaitMs);
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf("\r\n");
+            if (end >= 0) {
+                const QByteArray line = m_buffer.left(end);
+                m_buffer.remove(0, end + 2);
+                return CodePage1250::Decode(line);
+            }
+            if (!WaitForData(deadline))
+                return QString();
+        }
+    }
+
+    // Whatever is buffered or arrives within 300 ms; empty when nothing does.
+    QByteArray ReadPacket()
+    {
+        if (m_buffer.isEmpty()) {
+            QDeadlineTimer deadline(kReadWaitMs);
+            WaitForData(deadline);
+        }
+        QByteArray out;
+        out.swap(m_buffer);
+        return out;
+    }
+
+    // The peer closed and nothing more can arrive.
+    bool Finished() const { return m_closed; }
+    bool HasCompleteLine() const { return m_buffer.contains("\r\n"); }
+
+    void Close()
+    {
+        m_socket.abort();
+        m_buffer.clear();
+        m_closed = true;
+    }
+
+private:
+    bool WaitForData(const QDeadlineTimer &deadline)
+    {
+        if (m_closed)
+            return false;
+        if (m_socket.bytesAvailable() == 0) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0)
+                return false;
+            m_socket.waitForReadyRead(int(left));
+        }
+        const QByteArray data = m_socket.readAll();
+        if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.bytesAvailable() == 0)
+            m_closed = true;
+        if (data.isEmpty())
+            return false;
+        m_buffer.append(data);
+        return true;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    bool m_closed = false;
+};
+
+// A line loop may end early once the peer has closed and no full line is left.
+bool LinesExhausted(const ProbeConnection &c)
+{
+    return c.Finished() && !c.HasCompleteLine();
+}
+
+QByteArray PlainRequest(const QString &address)
+{
+    return CodePage1250::Encode(QStringLiteral("GET / HTTP/1.1\r\nHost: ") + address
+                                + QStringLiteral("\r\nConnection: close\r\n\r\n"));
+}
+
+QByteArray HomeAssistantRequest(const QString &path, const QString &address)
+{
+    return CodePage1250::Encode(QStringLiteral("GET ") + path + QStringLiteral(" HTTP/1.1\r\n")
+                                + QStringLiteral("Host: ") + address + QStringLiteral("\r\n")
+                                + QStringLiteral("User-Agent: DoVEVezover/1.0\r\n")
+                                + QStringLiteral("Accept: */*\r\n")
+                                + QStringLiteral("Connection: close\r\n\r\n"));
+}
+
+bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString StripBlanks(const QString &text)
+{
+    int from = 0;
+    int to = text.size();
+    while (from < to && IsBlankOrControl(text[from]))
+        ++from;
+    while (to > from && IsBlankOrControl(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+bool ProbeHttp(const QString &address, const QString &localBindIP)
+{
+    ProbeConnection c;
+    if (!c.Connect(address, 80, localBindIP, 1000) || !c.Send(PlainRequest(address)))
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        const QString line = c.ReadLine();
+        if (!line.isEmpty() && line.toUpper().contains(QLatin1String("HTTP/")))
+            return true;
+        if (LinesExhausted(c))
+            break;
+    }
+    return false;
+}
+
+QString ServerProductFromHeader(const QString &line)
+{
+    static const QLatin1String kServer("Server:");
+    if (!line.startsWith(kServer, Qt::CaseSensitive))
+        return QString();
+    QString product = StripBlanks(line.mid(kServer.size()));
+    qsizetype cut = -1;
+    for (const QChar stop : {u'/', u':', u','}) {
+        const qsizetype at = product.indexOf(stop);
+        if (at >= 0 && (cut < 0 || at < cut))
+            cut = at;
+    }
+    if (cut >= 0)
+        product.truncate(cut);
+    return StripBlanks(product);
+}
+
+QString GetHttpServerName(const QString &address, const QString &localBindIP)
+{
+    ProbeConnection c;
+    if (!c.Connect(address, 80, localBindIP, 400) || !c.Send(PlainRequest(address)))
+        return QString();
+    for (int i = 0; i < 11; ++i) {
+        const QString line = c.ReadLine();
+        if (line.startsWith(QLatin1String("Server:"), Qt::CaseSensitive))
+            return ServerProductFromHeader(line);
+        if (LinesExhausted(c))
+            break;
+    }
+    return QString();
+}
+
+bool ProbeHomeAssistant(const QString &address, const QString &localBindIP)
+{
+    ProbeConnection first;
+    if (!first.Connect(address, 8123, localBindIP, 1000)
+        || !first.Send(HomeAssistantRequest(QStringLiteral("/"), address)))
+        return false;
+
+    bool redirect = false;
+    QString target;
+    for (int i = 0; i < 30; ++i) {
+        const QString line = first.ReadLine();
+        if (!line.isEmpty()) {
+            const QString upper = line.toUpper();
+            if (upper.contains(QLatin1String("HTTP/1.1 200")))
+                break;
+            if (upper.contains(QLatin1String("HTTP/1.1 302"))) {
+                redirect = true;
+            } else if (redirect && upper.startsWith(QLatin1String("LOCATION:"))) {
+                target = line.mid(9).trimmed();
+                break;
+            }
+        }
+        if (LinesExhausted(first))
+            break;
+    }
+
+    ProbeConnection second;
+    ProbeConnection *page = &first;
+    if (redirect && !target.isEmpty()) {
+        first.Close();
+        QThread::msleep(100);
+        if (!second.Connect(address, 8123, localBindIP, 1000)
+            || !second.Send(HomeAssistantRequest(target, address)))
+            return false;
+        page = &second;
+    }
+
+    static const QLatin1String kTitle("<title>home assistant</title>");
+    QByteArray body;
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray packet = page->ReadPacket();
+        if (!packet.isEmpty()) {
+            body.append(packet.toLower());
+            if (body.contains(kTitle.data()))
+                return true;
+        }
+        if (page->Finished())
+            break;
+    }
+    return false;
+}

@@ -1,0 +1,200 @@
+#include "scan/scan_input.h"
+
+#include <QtTest>
+
+class TstScanInput : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void parseWithoutLocalAddress();
+    void recordIsResetBetweenCalls();
+    void isValidIPv4_data();
+    void isValidIPv4();
+    void ipPrefix3_data();
+    void ipPrefix3();
+    void detectBaseNetwork_data();
+    void detectBaseNetwork();
+};
+
+static const QString kLocal = QStringLiteral("192.168.1.20");
+
+void TstScanInput::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("single");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QStringList>("list");
+
+    const QStringList none;
+    auto row = [](const char *tag, const QString &text, int mode, const QString &single, int start,
+                  int end, const QStringList &list) {
+        QTest::newRow(tag) << text << mode << single << start << end << list;
+    };
+    row("empty", "", ipsAuto, "", 0, 0, none);
+    row("blanks only", "    ", ipsAuto, "", 0, 0, none);
+    row("control chars only", "\t\r\n", ipsAuto, "", 0, 0, none);
+    row("single full", "192.168.1.100", ipsSingle, "192.168.1.100", 0, 0, none);
+    row("single short", "105", ipsSingle, "192.168.1.105", 0, 0, none);
+    row("single short zeros", "007", ipsSingle, "192.168.1.7", 0, 0, none);
+    row("single kept as typed", "192.168.001.010", ipsSingle, "192.168.001.010", 0, 0, none);
+    row("single with blanks and tab", " 192.168. 1.100\t", ipsSingle, "192.168.1.100", 0, 0, none);
+    row("single .0", "192.168.1.0", ipsInvalid, "", 0, 0, none);
+    row("single .255", "192.168.1.255", ipsInvalid, "", 0, 0, none);
+    row("single short 0", "0", ipsInvalid, "", 0, 0, none);
+    row("single short 255", "255", ipsInvalid, "", 0, 0, none);
+    row("single not a number", "abc", ipsInvalid, "", 0, 0, none);
+    row("single hex", "0x10", ipsInvalid, "", 0, 0, none);
+    row("single 300.1.1.1", "300.1.1.1", ipsInvalid, "", 0, 0, none);
+    row("single three parts", "192.168.1", ipsInvalid, "", 0, 0, none);
+    row("range full", "192.168.1.100-192.168.1.154", ipsRange, "192.168.1.", 100, 154, none);
+    row("range full blanks", "192.168.1.100 - 192.168.1.154", ipsRange, "192.168.1.", 100, 154,
+        none);
+    row("range short end", "192.168.1.100-154", ipsRange, "192.168.1.", 100, 154, none);
+    row("range short end other net", "10.0.0.5-9", ipsRange, "10.0.0.", 5, 9, none);
+    row("range short", "100-154", ipsRange, "192.168.1.", 100, 154, none);
+    row("range one address", "7-7", ipsRange, "192.168.1.", 7, 7, none);
+    row("range reversed", "154-100", ipsInvalid, "", 0, 0, none);
+    row("range reversed full", "192.168.1.154-192.168.1.100", ipsInvalid, "", 0, 0, none);
+    row("range prefixes differ", "192.168.1.5-192.168.2.9", ipsInvalid, "", 0, 0, none);
+    row("range three parts", "1-2-3", ipsInvalid, "", 0, 0, none);
+    row("range end 255", "1-255", ipsInvalid, "", 0, 0, none);
+    row("range start 0", "0-5", ipsInvalid, "", 0, 0, none);
+    row("range empty end", "5-", ipsInvalid, "", 0, 0, none);
+    row("range short end 255", "192.168.1.100-255", ipsInvalid, "", 0, 0, none);
+    row("list full with repeat", "192.168.1.100,192.168.1.105,192.168.1.100", ipsList, "", 0, 0,
+        {"192.168.1.100", "192.168.1.105", "192.168.1.100"});
+    row("list short", "100,102,105", ipsList, "", 0, 0,
+        {"192.168.1.100", "192.168.1.102", "192.168.1.105"});
+    row("list short with zeros", "007,8", ipsList, "", 0, 0, {"192.168.1.7", "192.168.1.8"});
+    row("list mixed keeps full only", "192.168.1.5,105", ipsList, "", 0, 0, {"192.168.1.5"});
+    row("list trailing comma full", "192.168.1.5,192.168.1.6,", ipsList, "", 0, 0,
+        {"192.168.1.5", "192.168.1.6"});
+    row("list skips bad full", "192.168.1.5,10.0.0.255,junk,10.0.0.9", ipsList, "", 0, 0,
+        {"192.168.1.5", "10.0.0.9"});
+    row("list empty entry short", "5,,6", ipsInvalid, "", 0, 0, none);
+    row("list trailing comma short", "5,6,", ipsInvalid, "", 0, 0, none);
+    row("list unusable octets", "192.168.1.0, 192.168.1.255, 0, 255", ipsInvalid, "", 0, 0, none);
+    row("list short 255", "5,255", ipsInvalid, "", 0, 0, none);
+    row("comma decides first", "1-5,7", ipsInvalid, "", 0, 0, none);
+    row("list only commas", ",", ipsInvalid, "", 0, 0, none);
+}
+
+void TstScanInput::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(QString, single);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QStringList, list);
+
+    TScanInput rec;
+    ParseScanInput(text, rec, kLocal);
+    QCOMPARE(int(rec.ipScanMode), mode);
+    QCOMPARE(rec.singleIP, single);
+    QCOMPARE(rec.IPstart, start);
+    QCOMPARE(rec.IPend, end);
+    QCOMPARE(rec.IPlist, list);
+}
+
+void TstScanInput::parseWithoutLocalAddress()
+{
+    // Short forms take the prefix of the local address as it is; with none
+    // there is no prefix at all.
+    TScanInput rec;
+    ParseScanInput("105", rec, QString());
+    QCOMPARE(int(rec.ipScanMode), int(ipsSingle));
+    QCOMPARE(rec.singleIP, QStringLiteral("105"));
+    ParseScanInput("", rec, QString());
+    QCOMPARE(int(rec.ipScanMode), int(ipsAuto));
+    QCOMPARE(DetectBaseNetwork(QString()).ScanBaseIP, QStringLiteral("192.168.1."));
+}
+
+void TstScanInput::recordIsResetBetweenCalls()
+{
+    TScanInput rec;
+    ParseScanInput("100,101", rec, kLocal);
+    QCOMPARE(rec.IPlist.size(), 2);
+    ParseScanInput("10-20", rec, kLocal);
+    QVERIFY(rec.IPlist.isEmpty());
+    ParseScanInput("junk", rec, kLocal);
+    QCOMPARE(int(rec.ipScanMode), int(ipsInvalid));
+    QVERIFY(rec.singleIP.isEmpty());
+    QCOMPARE(rec.IPstart, 0);
+    QCOMPARE(rec.IPend, 0);
+}
+
+void TstScanInput::isValidIPv4_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "192.168.1.1" << true;
+    QTest::newRow("zeros") << "0.0.0.0" << true;
+    QTest::newRow("max") << "255.255.255.255" << true;
+    QTest::newRow("leading zeros") << "010.001.000.007" << true;
+    QTest::newRow("signed") << "+1.2.3.4" << true;
+    QTest::newRow("256") << "1.2.3.256" << false;
+    QTest::newRow("negative") << "1.2.3.-1" << false;
+    QTest::newRow("empty part") << "1..3.4" << false;
+    QTest::newRow("trailing dot") << "1.2.3.4." << false;
+    QTest::newRow("three parts") << "1.2.3" << false;
+    QTest::newRow("five parts") << "1.2.3.4.5" << false;
+    QTest::newRow("letters") << "1.2.3.a" << false;
+    QTest::newRow("inner blank") << "1.2.3. 4" << false;
+    QTest::newRow("sign only") << "1.2.3.+" << false;
+    QTest::newRow("huge") << "1.2.3.99999999999999999999" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstScanInput::isValidIPv4()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidIPv4(text), valid);
+}
+
+void TstScanInput::ipPrefix3_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("address") << "192.168.1.20" << "192.168.1.";
+    QTest::newRow("prefix itself") << "10.0.0." << "10.0.0.";
+    QTest::newRow("more dots") << "a.b.c.d.e" << "a.b.c.";
+    QTest::newRow("two dots") << "1.2.3" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no check") << "..." << "...";
+}
+
+void TstScanInput::ipPrefix3()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, prefix);
+    QCOMPARE(IpPrefix3(text), prefix);
+}
+
+void TstScanInput::detectBaseNetwork_data()
+{
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("address") << "10.1.2.3" << "10.1.2.";
+    QTest::newRow("parts as they are") << "010.x.2.3" << "010.x.2.";
+    QTest::newRow("empty") << "" << "192.168.1.";
+    QTest::newRow("three parts") << "10.1.2" << "192.168.1.";
+    QTest::newRow("five parts") << "10.1.2.3.4" << "192.168.1.";
+}
+
+void TstScanInput::detectBaseNetwork()
+{
+    QFETCH(QString, local);
+    QFETCH(QString, base);
+    const TBaseNetwork net = DetectBaseNetwork(local);
+    QCOMPARE(net.ScanBaseIP, base);
+    QCOMPARE(net.ScanStart, 1);
+    QCOMPARE(net.ScanEnd, 254);
+}
+
+QTEST_GUILESS_MAIN(TstScanInput)
+#include "tst_scan_input.moc"
