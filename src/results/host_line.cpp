@@ -1,0 +1,137 @@
+#include "results/host_line.h"
+
+#include "results/vendor_table.h"
+
+namespace {
+
+constexpr int kTextSize = 12;  // the log's font
+constexpr int kSmallSize = 9;  // numbers, MACs, vendors; what the icon snippets leave in effect
+constexpr quint32 kSnippetColour = 0x80FF80; // \cf1 of the icon snippets
+
+TLogSegment TextSeg(const QString &text, int size, quint32 rgb, bool italic = false,
+                    bool underline = false)
+{
+    TLogSegment s;
+    s.kind = TLogSegment::Text;
+    s.text = text;
+    s.pointSize = size;
+    s.rgb = rgb;
+    s.italic = italic;
+    s.underline = underline;
+    return s;
+}
+
+TLogSegment IconSeg(const char *name)
+{
+    TLogSegment s;
+    s.kind = TLogSegment::Icon;
+    s.icon = QString::fromLatin1(name);
+    return s;
+}
+
+bool IsTrue(const QString &s)
+{
+    return s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString TLogLine::plainText() const
+{
+    QString out;
+    for (const TLogSegment &s : segments)
+        if (s.kind == TLogSegment::Text)
+            out += s.text;
+    return out;
+}
+
+TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
+                            const TRenderOptions &options)
+{
+    TComposedLog log;
+    int n = 1;
+    int lastDrawnRow = -1;
+    for (int j = 0; j < rows.size(); ++j) {
+        QStringList cols = rows[j].Text.split(u'\t');
+        const int columnCount = cols.size();
+        while (cols.size() < 5)
+            cols << QString(); // hand-edited short rows draw with empty columns
+        const QString ip = cols[0];
+        const QString hostName = cols[1];
+        const bool isHA = IsTrue(cols[2]);
+        QString mac = cols[3];
+        const bool noReply = IsTrue(cols[4]);
+        QString vendor = columnCount == 6 ? cols[5] : QString();
+        const bool asHost = hostName.contains(QLatin1String("AS_HOST"));
+        const bool isHttp = hostName.contains(QLatin1String("[HTTP]"));
+        const bool isPc = !options.pcIP.isEmpty() && ip.compare(options.pcIP, Qt::CaseInsensitive) == 0;
+
+        if (mac.isEmpty() && isPc)
+            mac = FormatPcMac(options.pcMAC); // for drawing only
+
+        if (!mac.isEmpty()) {
+            if (vendor.trimmed().isEmpty())
+                vendor = vendors.LookupVendor(mac);
+            if (columnCount < 6)
+                rows[j].Text += u'\t' + vendor;
+            // The label is shown, never stored.
+            if (vendor.isEmpty() && IsRandomizedMac(mac))
+                vendor = RandomizedMacText;
+        } else {
+            vendor.clear();
+        }
+
+        if (options.hideRandomized && vendor.toLower().contains(QLatin1String("randomizowany"))) {
+            ++log.HiddenRandomCount;
+            continue;
+        }
+
+        TLogLine line;
+        line.ip = ip;
+        line.rowIndex = j;
+        QList<TLogSegment> &seg = line.segments;
+
+        seg << TextSeg(QString::asprintf("[%.3d] ", n), kSmallSize, 0x12A7B8);
+        ++n;
+        seg << TextSeg(ip.leftJustified(15, u' '), kTextSize, noReply ? 0x808080 : 0x00FF00, noReply);
+
+        const char *icon = IconChevron;
+        if (isPc)
+            icon = IconMonitor;
+        else if (isHA && !noReply)
+            icon = IconHeart;
+        else if (isHttp)
+            icon = IconWeb;
+        seg << IconSeg(icon);
+        seg << TextSeg(QStringLiteral(" "), kSmallSize, kSnippetColour);
+
+        if (asHost) {
+            seg << TextSeg(QStringLiteral("no host name"), kSmallSize, 0x808080, noReply);
+        } else {
+            quint32 colour = 0x00FFFF;
+            bool underline = false;
+            if (noReply) {
+                colour = 0x9A3F3F;
+            } else if (isHA) {
+                colour = 0xFF0080;
+                underline = true;
+            }
+            seg << TextSeg(hostName, kTextSize, colour, false, underline);
+        }
+
+        if (!mac.isEmpty() && options.showMacs)
+            seg << TextSeg(QLatin1String(" [") + mac + u']', kSmallSize, 0x808000, noReply);
+
+        if (!vendor.isEmpty()) {
+            quint32 colour = vendor.contains(QLatin1String("Randomizowany MAC")) ? 0xC0C0C0 : 0x768BDE;
+            if (noReply)
+                colour = 0x808080;
+            seg << TextSeg(QLatin1String("  [") + vendor + u']', kSmallSize, colour);
+        }
+
+        log.lines << line;
+        lastDrawnRow = j;
+    }
+    log.EndsWithBreak = !log.lines.isEmpty() && lastDrawnRow != rows.size() - 1;
+    return log;
+}

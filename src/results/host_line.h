@@ -1,0 +1,53 @@
+#pragma once
+
+#include "results/host_table.h"
+
+#include <QList>
+#include <QString>
+
+class TMacVendorTable;
+
+// One piece of a drawn host line: text with its character format, or an
+// icon snippet (embedded item name). Texts are plain, never markup.
+struct TLogSegment {
+    enum Kind { Text, Icon } kind = Text;
+    QString text;
+    QString icon;        // snippet item name, for Icon
+    int pointSize = 0;   // 0 = leave as is
+    quint32 rgb = 0;     // 0xRRGGBB
+    bool italic = false;
+    bool underline = false;
+};
+
+struct TLogLine {
+    QString ip;
+    int rowIndex = -1; // index into the host list
+    QList<TLogSegment> segments;
+    QString plainText() const; // icons contribute nothing
+};
+
+struct TRenderOptions {
+    bool showMacs = false;
+    bool hideRandomized = false;
+    QString pcIP;  // the PC's own address
+    QString pcMAC; // its MAC, twelve hex digits
+};
+
+// A whole drawing of the host list. Lines are separated by a line break; when
+// EndsWithBreak is set the text also ends with one (the last row was hidden).
+struct TComposedLog {
+    QList<TLogLine> lines;
+    int HiddenRandomCount = 0;
+    bool EndsWithBreak = false;
+};
+
+// Icon snippet item names.
+inline constexpr const char *IconMonitor = "monitorek14x14.rtf";
+inline constexpr const char *IconHeart = "heart2.rtf";
+inline constexpr const char *IconWeb = "web.rtf";
+inline constexpr const char *IconChevron = "control-double2-000-small.rtf";
+
+// Composes one line per row (rows with a MAC and no vendor column get the
+// vendor column appended, as the drawing has always done).
+TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
+                            const TRenderOptions &options);

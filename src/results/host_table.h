@@ -1,0 +1,44 @@
+#pragma once
+
+#include "net/upnp_info.h"
+#include "scan/host_info.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TMacVendorTable;
+
+// One row of the host table: Tab-joined columns
+//   IP, HostName, IsHA ("True"/"False"), MAC, NoReply ("True"/"False") [, Vendor]
+// and the address as a number for sorting.
+struct THostRow {
+    QString Text;
+    quint32 HostKey = 0;
+};
+using THostList = QList<THostRow>;
+
+// a.b.c.d as a number; 0 for anything that is not four decimal parts 0..255.
+quint32 IpToHostKey(const QString &ip);
+
+// Ascending by HostKey (unsigned), so rows without an address come first.
+void SortHostList(THostList &list);
+
+// The MAC of `ip` in an "arp -a" listing (upper case, colons), or empty.
+QString LookupArpMac(const QStringList &arpSnapshot, const QString &ip);
+
+// Upper-cases; twelve characters become six colon-joined pairs.
+QString FormatPcMac(const QString &mac);
+
+// Index of the first row whose first column, trimmed, equals `ip` ignoring
+// case; -1 when there is none.
+int FindHostRow(const THostList &list, const QString &ip);
+
+// Merges one probe record. `mac` is what the caller found for the address
+// (the PC's own MAC for its own address, else the ARP snapshot's entry).
+void MergeHostInfo(THostList &list, const THostInfo &info, const QString &mac);
+
+// A row completed with what UPnP knows of its address (six columns), or the
+// row unchanged (Home Assistant hosts, short rows, unknown addresses).
+QString MergeUPnPInfo(const QString &row, const TUPnPDevices &devices,
+                      const TMacVendorTable &vendors);
