@@ -2,10 +2,13 @@
 
 #include "net/upnp_info.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
+class QHostAddress;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // First IPv4 address of the local host name; loopback answers are skipped
 // and `fallbackIP` (the selected interface) is used instead.
@@ -15,6 +18,11 @@ QString GetPrimaryLocalIP(const QString &fallbackIP);
 // arrives within `durationMs` to `responses`. Keeps the caller's event loop
 // turning while it waits (probe results are handled meanwhile).
 void SSDPDiscover(const QString &localIP, QStringList &responses, int durationMs);
+// The M-SEARCH datagram SSDPDiscover sends.
+QByteArray SSDPSearchRequest();
+// SSDPDiscover towards any address and port (loopback in tests).
+void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port,
+                QStringList &responses, int durationMs);
 
 QString ExtractURLHost(const QString &url);
 // The LOCATION URL of one SSDP answer, or empty.
@@ -30,23 +38,45 @@ class TUPnPDiscovery : public QObject {
     Q_OBJECT
 public:
     explicit TUPnPDiscovery(QObject *parent = nullptr);
+    ~TUPnPDiscovery() override;
 
     QStringList UPnPResponses;
     TUPnPDevices UPnPDevices;
 
     // Starts a rebuild of UPnPDevices from UPnPResponses; emits finished().
+    // UPnPDevices holds the previous list until the new one is complete, so a
+    // reader never sees half a rebuild. A new call supersedes a running one.
     void ProcessUPnPResponses();
     bool isBusy() const;
-    void clear(); // empties both lists
+    void clear(); // empties both lists and drops a running rebuild (no finished())
 
 signals:
+    // Always emitted from the event loop, never from inside
+    // ProcessUPnPResponses() itself, and only for the latest call.
     void finished();
 
 private:
-    // implementation detail of the helper that writes this file
-    struct Pending;
-    void fetchNext();
+    // One SSDP answer that named a LOCATION.
+    struct Candidate {
+        QString url;
+        QString host;
+    };
+    // The outcome of one description fetch; present once the fetch started.
+    struct Fetch {
+        bool done = false;
+        QStringList lines;
+    };
+
+    bool replay(TUPnPDevices &result);
+    void startFetch(const QString &url);
+    void onReplyFinished(int generation, const QString &url, QNetworkReply *reply);
+    void finish(int generation);
+    void abortAll();
+
     QNetworkAccessManager *m_nam = nullptr;
+    QList<Candidate> m_candidates;
+    QHash<QString, Fetch> m_fetches; // by URL
+    QList<QNetworkReply *> m_replies;
     int m_generation = 0;
     bool m_busy = false;
 };

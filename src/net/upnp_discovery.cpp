@@ -1,0 +1,476 @@
+#include "net/upnp_discovery.h"
+
+#include "scan/host_name.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSet>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QUrl>
+
+namespace {
+
+constexpr quint16 kSsdpLocalPort = 1901;
+// How long one wait for an answer may keep the caller's events waiting.
+constexpr int kSsdpSliceMs = 20;
+// A flood of answers must not keep one pass from returning to the events.
+constexpr int kSsdpMaxPerPass = 64;
+// Description fetches: 1000 ms without progress ends a fetch; a device that
+// trickles its answer is cut off after this much in all.
+constexpr int kFetchTimeoutMs = 1000;
+constexpr int kFetchCapMs = 5000;
+
+// Blanks and control characters at both ends (devices pad header values).
+QString TrimControl(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// CR LF, LF and a lone CR each end a line; a final break adds no empty line.
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = ++i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// ASCII-only upper-casing: header names are ASCII, and Unicode case rules
+// must not turn some other letter into a match.
+bool StartsWithAsciiNoCase(const QString &line, QLatin1StringView prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        char16_t c = line.at(i).unicode();
+        if (c >= 'a' && c <= 'z')
+            c = char16_t(c - 'a' + 'A');
+        if (c != char16_t(prefix.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
+// Device descriptions are served over plain HTTP; anything else is not fetched.
+bool IsFetchable(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty();
+}
+
+enum class BodyState { Incomplete, Complete, Broken };
+
+// Cuts the body out of a raw HTTP/1.1 response. `closed`: the peer has shut
+// the connection, so nothing more will come.
+BodyState ParseResponse(const QByteArray &data, bool closed, QByteArray *body)
+{
+    const BodyState short_ = closed ? BodyState::Broken : BodyState::Incomplete;
+    const qsizetype headEnd = data.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return short_;
+    const QList<QByteArray> head = data.left(headEnd).split('\n');
+    const QList<QByteArray> status = head.first().trimmed().split(' ');
+    if (status.size() < 2 || !status.at(0).startsWith("HTTP/"))
+        return BodyState::Broken;
+    bool ok = false;
+    const int code = status.at(1).toInt(&ok);
+    if (!ok)
+        return BodyState::Broken;
+    const QByteArray rest = data.mid(headEnd + 4);
+    if (code >= 100 && code < 200) // interim answer; the real one follows
+        return ParseResponse(rest, closed, body);
+
+    qint64 length = -1;
+    bool chunked = false;
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        const QByteArray line = head.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length")
+            length = value.toLongLong(&ok);
+        else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+            chunked = true;
+    }
+    if (code == 204 || code == 304) {
+        body->clear();
+        return BodyState::Complete;
+    }
+
+    if (chunked) {
+        QByteArray out;
+        qsizetype p = 0;
+        for (;;) {
+            const qsizetype eol = rest.indexOf("\r\n", p);
+            if (eol < 0)
+                return short_;
+            QByteArray sizeText = rest.mid(p, eol - p);
+            const qsizetype semi = sizeText.indexOf(';');
+            if (semi >= 0)
+                sizeText.truncate(semi);
+            const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                return BodyState::Broken;
+            if (size == 0) {
+                *body = out;
+                return BodyState::Complete;
+            }
+            if (rest.size() < eol + 2 + size + 2)
+                return short_;
+            out += rest.mid(eol + 2, size);
+            p = eol + 2 + size + 2;
+        }
+    }
+    if (length >= 0) {
+        if (rest.size() < length)
+            return short_;
+        *body = rest.left(length);
+        return BodyState::Complete;
+    }
+    // No length given: the body runs until the peer closes.
+    if (!closed)
+        return BodyState::Incomplete;
+    *body = rest;
+    return BodyState::Complete;
+}
+
+QStringList BodyLines(const QByteArray &body)
+{
+    return SplitLines(QString::fromUtf8(body));
+}
+
+} // namespace
+
+QString GetPrimaryLocalIP(const QString &fallbackIP)
+{
+    // Linux maps the host name to 127.0.1.1 or 127.0.0.1 as often as not;
+    // SSDP sent from there reaches nothing, so loopback answers do not count.
+    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
+    for (const QHostAddress &address : info.addresses()) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
+            continue;
+        return address.toString();
+    }
+    return fallbackIP;
+}
+
+QByteArray SSDPSearchRequest()
+{
+    return QByteArrayLiteral("M-SEARCH * HTTP/1.1\r\n"
+                             "HOST: 239.255.255.250:1900\r\n"
+                             "MAN: \"ssdp:discover\"\r\n"
+                             "MX: 1\r\n"
+                             "ST: ssdp:all\r\n"
+                             "\r\n");
+}
+
+void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port,
+                QStringList &responses, int durationMs)
+{
+    QHostAddress local(localIP);
+    if (local.protocol() != QAbstractSocket::IPv4Protocol)
+        local = QHostAddress(QHostAddress::AnyIPv4);
+
+    // Qt allows broadcast on every UDP socket it makes. A taken port 1901 is
+    // no reason to give up: the request then leaves from a port the system
+    // picks (still from the chosen address), and answers come back there.
+    QUdpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    if (!socket.bind(local, kSsdpLocalPort))
+        socket.bind(local, 0);
+    socket.writeDatagram(SSDPSearchRequest(), target, port);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = durationMs - clock.elapsed();
+        if (left <= 0 || socket.state() != QAbstractSocket::BoundState)
+            break; // time is up, or nothing was sent and nothing can come
+        if (socket.waitForReadyRead(int(qMin<qint64>(left, kSsdpSliceMs)))) {
+            for (int n = 0; n < kSsdpMaxPerPass && socket.hasPendingDatagrams(); ++n)
+                responses.append(QString::fromLocal8Bit(socket.receiveDatagram().data()));
+        }
+        // Probe results and the rest of the caller's events go on meanwhile.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kSsdpSliceMs);
+    }
+    socket.close();
+}
+
+void SSDPDiscover(const QString &localIP, QStringList &responses, int durationMs)
+{
+    SSDPSearch(localIP, QHostAddress(QStringLiteral("239.255.255.250")), 1900, responses,
+               durationMs);
+}
+
+QString ExtractURLHost(const QString &url)
+{
+    QString host = url.toLower();
+    if (host.startsWith(QLatin1String("http://")))
+        host.remove(0, 7);
+    const qsizetype slash = host.indexOf(u'/');
+    if (slash >= 0)
+        host.truncate(slash);
+    const qsizetype colon = host.indexOf(u':');
+    if (colon >= 0)
+        host.truncate(colon);
+    return host;
+}
+
+QString LocationFromResponse(const QString &datagram)
+{
+    for (const QString &line : SplitLines(datagram)) {
+        if (StartsWithAsciiNoCase(line, QLatin1StringView("LOCATION:")))
+            return TrimControl(line.mid(9));
+    }
+    return {};
+}
+
+QStringList HTTPGetLines(const QString &url)
+{
+    const QUrl u(url);
+    if (!IsFetchable(u))
+        return {};
+    const QDeadlineTimer deadline(kFetchTimeoutMs);
+
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(u.host(), quint16(u.port(80)));
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return {};
+
+    QByteArray target = u.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (u.hasQuery())
+        target += '?' + u.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = u.host(QUrl::FullyEncoded).toLatin1();
+    if (u.port() != -1)
+        host += ':' + QByteArray::number(u.port());
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: " + host
+                 + "\r\nAccept: */*\r\nConnection: close\r\n\r\n");
+
+    QByteArray data;
+    QByteArray body;
+    for (;;) {
+        data += socket.readAll();
+        const bool closed = socket.state() != QAbstractSocket::ConnectedState;
+        switch (ParseResponse(data, closed, &body)) {
+        case BodyState::Complete:
+            return BodyLines(body);
+        case BodyState::Broken:
+            return {};
+        case BodyState::Incomplete:
+            break;
+        }
+        if (closed || deadline.hasExpired())
+            return {};
+        // A close ends the wait early; the next pass parses what came.
+        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+            && socket.state() == QAbstractSocket::ConnectedState)
+            return {};
+    }
+}
+
+QString GetXMLTagValue(const QStringList &lines, const QString &tag)
+{
+    const QString open = u'<' + tag + u'>';
+    const QString close = QLatin1String("</") + tag + u'>';
+    for (const QString &raw : lines) {
+        const QString line = TrimControl(raw);
+        const qsizetype at = line.indexOf(open);
+        if (at < 0)
+            continue;
+        const qsizetype start = at + open.size();
+        const qsizetype end = line.indexOf(close);
+        if (end > start)
+            return line.mid(start, end - start);
+    }
+    return {};
+}
+
+TUPnPDiscovery::TUPnPDiscovery(QObject *parent)
+    : QObject(parent)
+    , m_nam(new QNetworkAccessManager(this))
+{
+    // Devices live on the LAN: a proxy would only be a detour or a leak.
+    m_nam->setProxy(QNetworkProxy::NoProxy);
+    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+TUPnPDiscovery::~TUPnPDiscovery()
+{
+    abortAll();
+}
+
+bool TUPnPDiscovery::isBusy() const
+{
+    return m_busy;
+}
+
+void TUPnPDiscovery::clear()
+{
+    ++m_generation;
+    abortAll();
+    m_candidates.clear();
+    m_fetches.clear();
+    m_busy = false;
+    UPnPResponses.clear();
+    UPnPDevices.clear();
+}
+
+void TUPnPDiscovery::ProcessUPnPResponses()
+{
+    const int generation = ++m_generation;
+    abortAll();
+    m_candidates.clear();
+    m_fetches.clear();
+    m_busy = true;
+
+    for (const QString &response : std::as_const(UPnPResponses)) {
+        const QString url = LocationFromResponse(response);
+        if (!url.isEmpty())
+            m_candidates.append({url, ExtractURLHost(url)});
+    }
+
+    TUPnPDevices result;
+    if (replay(result)) {
+        // Nothing to wait for; still report from the event loop so callers
+        // can connect after calling.
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finish(generation); }, Qt::QueuedConnection);
+    }
+}
+
+// Walks the answers in order exactly as fetching one after another would,
+// using the fetches done so far. A host whose next step needs a fetch still
+// pending is left alone for the rest of the walk (its later answers depend on
+// that outcome); other hosts do not, so their fetches start at once. Only a
+// host's first URL is fetched up front; its next one only when that failed.
+// Returns true when no host waits any more: `result` is then final.
+bool TUPnPDiscovery::replay(TUPnPDevices &result)
+{
+    result.clear();
+    QSet<QString> described;
+    QSet<QString> waiting;
+    for (const Candidate &c : std::as_const(m_candidates)) {
+        const QString key = c.host.toLower();
+        if (described.contains(key) || waiting.contains(key))
+            continue;
+        if (!m_fetches.contains(c.url))
+            startFetch(c.url);
+        const Fetch &fetch = m_fetches[c.url];
+        if (!fetch.done) {
+            waiting.insert(key);
+            continue;
+        }
+        if (fetch.lines.isEmpty())
+            continue;
+        const QString friendly = GetXMLTagValue(fetch.lines, QStringLiteral("friendlyName"));
+        if (friendly.isEmpty())
+            continue;
+        TUPnPInfo info;
+        info.IP = c.host;
+        info.FriendlyName = CleanHostName(friendly);
+        info.Manufacturer =
+            CleanHostName(GetXMLTagValue(fetch.lines, QStringLiteral("manufacturer")));
+        info.ModelName = CleanHostName(GetXMLTagValue(fetch.lines, QStringLiteral("modelName")));
+        result.append(info);
+        described.insert(key);
+    }
+    return waiting.isEmpty();
+}
+
+void TUPnPDiscovery::startFetch(const QString &url)
+{
+    Fetch &fetch = m_fetches[url];
+    const QUrl u(url);
+    if (!IsFetchable(u)) {
+        fetch.done = true; // fails like a refused connection, without traffic
+        return;
+    }
+    QNetworkRequest request(u);
+    request.setTransferTimeout(kFetchTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply *reply = m_nam->get(request);
+    m_replies.append(reply);
+    QTimer::singleShot(kFetchCapMs, reply, &QNetworkReply::abort);
+    const int generation = m_generation;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, generation, url, reply] { onReplyFinished(generation, url, reply); });
+}
+
+void TUPnPDiscovery::onReplyFinished(int generation, const QString &url, QNetworkReply *reply)
+{
+    m_replies.removeOne(reply);
+    reply->deleteLater();
+    if (generation != m_generation)
+        return;
+
+    // Any status counts as an answer (an error page simply has no
+    // friendlyName); no answer, a cut-off body or a time-out is a failure.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailed = error >= QNetworkReply::ConnectionRefusedError
+        && error < QNetworkReply::ContentAccessDenied;
+    const bool answered =
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !transportFailed;
+
+    Fetch &fetch = m_fetches[url];
+    fetch.done = true;
+    fetch.lines = answered ? BodyLines(reply->readAll()) : QStringList();
+    finish(generation);
+}
+
+void TUPnPDiscovery::finish(int generation)
+{
+    if (generation != m_generation || !m_busy)
+        return;
+    TUPnPDevices result;
+    if (!replay(result))
+        return; // a later URL of some host is being fetched now
+    UPnPDevices = result;
+    m_busy = false;
+    emit finished();
+}
+
+void TUPnPDiscovery::abortAll()
+{
+    const QList<QNetworkReply *> replies = std::exchange(m_replies, {});
+    for (QNetworkReply *reply : replies) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}

@@ -1,0 +1,57 @@
+#include "reports/wake_on_lan.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+
+namespace {
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray BuildMagicPacket(const QString &mac)
+{
+    if (mac.size() < 17)
+        return {};
+
+    QByteArray address(6, '\0');
+    for (int i = 0; i < 6; ++i) {
+        // Only the pairs are read, so any separator (or none at all between
+        // the pairs' slots) is accepted; a pair that is no hex number is 0.
+        // Strict digits: blanks or signs inside a pair make it invalid too.
+        const int hi = HexDigit(mac.at(3 * i));
+        const int lo = HexDigit(mac.at(3 * i + 1));
+        address[i] = (hi < 0 || lo < 0) ? '\0' : char(hi * 16 + lo);
+    }
+
+    QByteArray packet(6, char(0xFF));
+    packet.reserve(102);
+    for (int k = 0; k < 16; ++k)
+        packet.append(address);
+    return packet;
+}
+
+bool SendMagicPacket(const QString &mac)
+{
+    const QByteArray packet = BuildMagicPacket(mac);
+    if (packet.isEmpty())
+        return false;
+
+    // Left unbound: the system picks the interface and the source port.
+    // Qt switches SO_BROADCAST on for every UDP socket it creates, which the
+    // limited broadcast address needs.
+    QUdpSocket socket;
+    const qint64 sent = socket.writeDatagram(packet, QHostAddress(QHostAddress::Broadcast), 9);
+    socket.close();
+    return sent == packet.size();
+}
