@@ -1,7 +1,60 @@
+#include "app/main_window.h"
+#include "app/termination_signals.h"
+
 #include <QApplication>
+#include <QProxyStyle>
+#include <QSessionManager>
+#include <QStyleFactory>
+
+#if __has_include("app/headless_scan.h")
+#include "app/headless_scan.h"
+#define VV_HAVE_HEADLESS 1
+#endif
+
+namespace {
+
+// The application's hint timing: 500 ms before a hint shows, 100 ms between
+// neighbouring controls.
+class TAppStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        if (hint == SH_ToolTip_FallAsleepDelay)
+            return 100;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+#ifdef VV_HAVE_HEADLESS
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        if (IsHeadlessInvocation(args))
+            return RunHeadless(argc, argv);
+    }
+#endif
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+
+    TForm1 form;
+    // A session that ends, or a termination signal, closes at once: no
+    // questions, settings and window place still saved.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager &) { form.EndSessionClose(); });
+    TTerminationWatcher watcher;
+    QObject::connect(&watcher, &TTerminationWatcher::terminationRequested, &form,
+                     [&form](int) { form.EndSessionClose(); });
+
+    form.show();
+    return app.exec();
 }
