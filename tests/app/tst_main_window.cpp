@@ -1,0 +1,611 @@
+#include "app/about_dialog.h"
+#include "app/app_version.h"
+#include "app/link_label.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/termination_signals.h"
+#include "app/zt_gauge.h"
+#include "reports/ui/form_settings.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextImageFormat>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// Two adapters: the first has no gateway (a host-only adapter), the second
+// is the PC's own address.
+std::unique_ptr<TZtUDPS> FixedInterfaces()
+{
+    TAdapterList list;
+    TAdapterInfo hostOnly;
+    hostOnly.Name = QStringLiteral("vboxnet0");
+    hostOnly.IP = QStringLiteral("10.0.0.5");
+    hostOnly.Mask = QStringLiteral("255.255.255.0");
+    hostOnly.HwAddr = QByteArray::fromHex("0a0027000000");
+    TAdapterInfo lan;
+    lan.Name = QStringLiteral("eth0");
+    lan.IP = QStringLiteral("192.168.1.20");
+    lan.Mask = QStringLiteral("255.255.255.0");
+    lan.Gateway = QStringLiteral("192.168.1.1");
+    lan.HwAddr = QByteArray::fromHex("001a2b3c4d5e");
+    list.Adapters << hostOnly << lan;
+    return std::make_unique<TZtUDPS>(list);
+}
+
+QSettings Raw()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName());
+}
+
+// Every message box the window asked for, answered with `answer`.
+struct TBoxRecorder {
+    QList<TMessageBoxRequest> Seen;
+    QMessageBox::StandardButton Answer = QMessageBox::No;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private:
+    TBoxRecorder m_boxes;
+
+    std::unique_ptr<TForm1> NewForm() { return std::make_unique<TForm1>(nullptr, FixedInterfaces()); }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("vv_tst_main_window"));
+        SetMessageBoxHook([this](const TMessageBoxRequest &r) {
+            m_boxes.Seen << r;
+            return m_boxes.Answer;
+        });
+    }
+    void init()
+    {
+        QSettings s = Raw();
+        s.clear();
+        s.sync();
+        m_boxes = TBoxRecorder();
+    }
+    void cleanupTestCase()
+    {
+        SetMessageBoxHook({});
+        QSettings s = Raw();
+        s.clear();
+    }
+
+    void messageBoxes_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("error") << 0 << " BŁĄD !" << int(QMessageBox::Critical) << int(QMessageBox::Ok);
+        QTest::newRow("info") << 1 << " INFORMACJA" << int(QMessageBox::Information) << int(QMessageBox::Ok);
+        QTest::newRow("warning") << 2 << " OSTRZEŻENIE" << int(QMessageBox::Warning) << int(QMessageBox::Ok);
+        QTest::newRow("question") << 3 << " PYTANIE" << int(QMessageBox::Question)
+                                  << int(QMessageBox::Yes | QMessageBox::No);
+    }
+    void messageBoxes()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, caption);
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        using Fn = QMessageBox::StandardButton (*)(const QString &);
+        const Fn boxes[] = {ShowErrorBox, ShowInfoBox, ShowWarningBox, ShowQuestionBox};
+        m_boxes.Answer = QMessageBox::Yes;
+        QCOMPARE(boxes[which](QStringLiteral("Błędne dane do skanowania!")), QMessageBox::Yes);
+        QCOMPARE(m_boxes.Seen.size(), 1);
+        QCOMPARE(m_boxes.Seen[0].Caption, caption);
+        QCOMPARE(m_boxes.Seen[0].Text, QStringLiteral("Błędne dane do skanowania!"));
+        QCOMPARE(int(m_boxes.Seen[0].Icon), icon);
+        QCOMPARE(int(m_boxes.Seen[0].Buttons), buttons);
+    }
+
+    void controlsAndTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("btnSCAN") << "btnSCAN" << "START SCAN" << "";
+        QTest::newRow("edIP") << "edIP" << ""
+                              << " Leave empty for AutoScan ::: Single IP ::: IP Range (A-B) ::: List (A,B,C) ";
+        QTest::newRow("Label1") << "Label1" << "empty AutoRange ::: Single IP ::: Range (A-B) ::: List (A,B,C) "
+                                << "";
+        QTest::newRow("btnIpHelp") << "btnIpHelp" << "" << " IP HELP ";
+        QTest::newRow("cbxExtendedScan1") << "cbxExtendedScan1" << "Full scan" << "";
+        QTest::newRow("cbxShowMACs") << "cbxShowMACs" << "Show MACs" << "";
+        QTest::newRow("cbxClearScanDataOnStart") << "cbxClearScanDataOnStart" << "Clear on scan start" << "";
+        QTest::newRow("cbNetInterface") << "cbNetInterface" << "10.0.0.5" << "";
+        QTest::newRow("Image2") << "Image2" << "" << " Select Network Interface ";
+        QTest::newRow("Image3") << "Image3" << "" << " Select Network Interface ";
+        QTest::newRow("btnOpenScanData") << "btnOpenScanData" << "" << " Load scan data from file ";
+        QTest::newRow("btnOpenReport") << "btnOpenReport" << "" << " Open HTMX Report ";
+        QTest::newRow("AdvGlowButton1") << "AdvGlowButton1" << "" << "";
+        QTest::newRow("lbVer") << "lbVer" << GetAppVersion() << "";
+        QTest::newRow("lbVPN") << "lbVPN" << "VPN" << "";
+        QTest::newRow("pbar") << "pbar" << "" << "";
+        QTest::newRow("lbProgress") << "lbProgress" << "0%" << "";
+        QTest::newRow("lbRandomMacCnt") << "lbRandomMacCnt" << "Randomized MACs hidden: 0" << "";
+        QTest::newRow("lbTrojkat") << "lbTrojkat" << "⚠" << "";
+        QTest::newRow("StatusBar1") << "StatusBar1" << "" << "";
+        QTest::newRow("StatusPanel0") << "StatusPanel0" << "192.168.1.20" << "";
+        QTest::newRow("StatusPanel1") << "StatusPanel1" << "" << "";
+        QTest::newRow("PageControl") << "PageControl" << "" << "";
+        QTest::newRow("tbScaner") << "tbScaner" << "" << "";
+        QTest::newRow("tbOptions") << "tbOptions" << "" << "";
+        QTest::newRow("MemoLog") << "MemoLog" << "" << "";
+        QTest::newRow("cbxRandomMacDisable") << "cbxRandomMacDisable"
+                                             << "Hide devices with randomized MAC addresses" << "";
+        QTest::newRow("cbxHidePhantomHostsARP") << "cbxHidePhantomHostsARP" << "Hide phantom hosts [ARP]" << "";
+        QTest::newRow("cbxDisableUPnP") << "cbxDisableUPnP" << "Disable UPnP discovery broadcast " << "";
+        QTest::newRow("rbTurboSpeed") << "rbTurboSpeed" << "TURBO (diagnostic)" << "";
+        QTest::newRow("rbFastScan") << "rbFastScan" << "Fast (default)" << "";
+        QTest::newRow("rbMediumScan") << "rbMediumScan" << "Medium" << "";
+        QTest::newRow("rbSlowScan") << "rbSlowScan" << "Slow (diagnostic)" << "";
+    }
+    void controlsAndTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        auto form = NewForm();
+        auto *w = form->findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && !text.isEmpty())
+            QCOMPARE(b->text(), text);
+        else if (auto *l = qobject_cast<QLabel *>(w); l && !text.isEmpty())
+            QCOMPARE(l->text(), text);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            QCOMPARE(c->currentText(), text);
+        QCOMPARE(w->toolTip(), hint);
+    }
+
+    void windowDesign()
+    {
+        auto form = NewForm();
+        QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Do VE Vezover"));
+        QCOMPARE(form->minimumSize(), QSize(720, 600));
+        QCOMPARE(form->windowOpacity(), 1.0);
+        QVERIFY(form->cbNetInterface->isEditable());
+        QVERIFY(form->MemoLog->isReadOnly());
+        QCOMPARE(form->MemoLog->frameShape(), QFrame::NoFrame);
+        QCOMPARE(form->MemoLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form->MemoLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form->MemoLog->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(form->MemoLog->palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(form->MemoLog->font().pointSize(), 12);
+        QVERIFY(QFontInfo(form->MemoLog->font()).fixedPitch());
+        QCOMPARE(form->grpScanSpeed->title(), QStringLiteral(" Scan speed "));
+        QCOMPARE(form->PageControl->tabText(1), QStringLiteral(" Settings"));
+        QCOMPARE(form->PageControl->currentWidget(), form->tbScaner);
+        QCOMPARE(form->lbTrojkat->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0x80));
+        QCOMPARE(form->lbTrojkat->font().family(), QStringLiteral("Verdana"));
+        auto *star = form->findChild<QLabel *>(QStringLiteral("lbFastStar"));
+        QVERIFY(star);
+        QCOMPARE(star->text(), QStringLiteral("*"));
+        QStringList notes;
+        for (const char *n : {"lbTurboNote", "lbFastNote", "lbMediumNote", "lbSlowNote"})
+            notes << form->findChild<QLabel *>(QString::fromLatin1(n))->text();
+        QCOMPARE(notes, (QStringList{"(for test only)", "(short timeout)", "(longer timeout)", "(max timeout)"}));
+        for (QTimer *t : {form->Timer2, form->Timer3, form->Timer4, form->tmrMonitorHtmxScd})
+            QVERIFY(!t->isActive());
+        QCOMPARE(form->Timer2->interval(), 1000);
+        QCOMPARE(form->Timer3->interval(), 100);
+        QCOMPARE(form->Timer4->interval(), 500);
+        QCOMPARE(form->tmrMonitorHtmxScd->interval(), 500);
+
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // Hidden until there is something to count.
+        QVERIFY(!form->lbVPN->isVisible());
+        QVERIFY(!form->lbRandomMacCnt->isVisible());
+        QVERIFY(!form->lbTrojkat->isVisible());
+        QVERIFY(!form->pnlRandomMac->isVisible());
+        form->lbTrojkat->show();
+        form->lbRandomMacCnt->show();
+        QVERIFY(form->pnlRandomMac->isVisible());
+        form->lbRandomMacCnt->hide();
+        QVERIFY(!form->pnlRandomMac->isVisible());
+        form->close();
+    }
+
+    void startState()
+    {
+        auto form = NewForm();
+        QCOMPARE(form->cbNetInterface->count(), 2);
+        QCOMPARE(form->cbNetInterface->itemText(1), QStringLiteral("192.168.1.20"));
+        QCOMPARE(form->SelectedLocalIP, QStringLiteral("10.0.0.5"));
+        QCOMPARE(form->ScanBaseIP, QStringLiteral("192.168.1."));
+        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("192.168.1.20"));
+        QVERIFY(form->ClearLogOnNextScan);
+        QVERIFY(!form->ScanInProgress);
+        QVERIFY(!form->FullScanEnabled->load());
+        QVERIFY(form->rbFastScan->isChecked());
+        QCOMPARE(form->iPingTimeout, 14);
+        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner FAST"));
+        for (QWidget *w : {static_cast<QWidget *>(form->btnSCAN), static_cast<QWidget *>(form->cbxShowMACs),
+                           static_cast<QWidget *>(form->cbxExtendedScan1),
+                           static_cast<QWidget *>(form->cbNetInterface), static_cast<QWidget *>(form->btnIpHelp),
+                           static_cast<QWidget *>(form->btnOpenScanData)})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(!form->Image2->isHidden());
+        QCOMPARE(form->focusWidget(), form->btnSCAN);
+    }
+
+    void enableDisableControls()
+    {
+        auto form = NewForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QList<QWidget *> switched = {form->btnSCAN,        form->btnIpHelp,       form->cbxClearScanDataOnStart,
+                                           form->cbxShowMACs,    form->cbNetInterface,  form->cbxExtendedScan1,
+                                           form->btnOpenScanData};
+        const QList<QWidget *> untouched = {form->edIP, form->btnOpenReport, form->AdvGlowButton1,
+                                            form->cbxRandomMacDisable, form->cbxHidePhantomHostsARP,
+                                            form->cbxDisableUPnP, form->rbSlowScan};
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        form->EnableDisableControls(false);
+        for (QWidget *w : switched)
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        for (QWidget *w : untouched)
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(!form->Image2->isVisible());
+        QVERIFY(form->Image3->isVisible());
+        QVERIFY(QApplication::overrideCursor());
+
+        form->EnableDisableControls(true);
+        for (QWidget *w : switched)
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(form->Image2->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        form->close();
+    }
+
+    void escape_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("scanning");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("No keeps the window") << int(QMessageBox::No) << false << true
+                                             << QStringList{"Close Application?"};
+        QTest::newRow("Yes closes it") << int(QMessageBox::Yes) << false << false
+                                       << QStringList{"Close Application?"};
+        QTest::newRow("Yes during a scan: warning, stays")
+            << int(QMessageBox::Yes) << true << true
+            << QStringList{"Close Application?", "Wait! scanning in progress!"};
+    }
+    void escape()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, scanning);
+        QFETCH(bool, staysOpen);
+        QFETCH(QStringList, boxes);
+        auto form = NewForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ScanInProgress = scanning;
+        m_boxes.Answer = QMessageBox::StandardButton(answer);
+        // Esc reaches the window first even while the target field has focus.
+        QTest::keyClick(form->edIP, Qt::Key_Escape);
+        QStringList seen;
+        for (const TMessageBoxRequest &r : m_boxes.Seen)
+            seen << r.Text;
+        QCOMPARE(seen, boxes);
+        QCOMPARE(form->isVisible(), staysOpen);
+        QVERIFY(form->TypewriterStop || answer == QMessageBox::No);
+        // Other keys pass on to the control.
+        QTest::keyClicks(form->edIP, QStringLiteral("105"));
+        if (staysOpen)
+            QCOMPARE(form->edIP->text(), QStringLiteral("105"));
+        form->ScanInProgress = false;
+        m_boxes.Answer = QMessageBox::Yes;
+        form->close();
+    }
+
+    void closeRefusedWhileScanning()
+    {
+        auto form = NewForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ScanInProgress = true;
+        form->cbxExtendedScan1->setChecked(true);
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(m_boxes.Seen.size(), 1);
+        QCOMPARE(m_boxes.Seen[0].Caption, QStringLiteral(" OSTRZEŻENIE"));
+        QCOMPARE(m_boxes.Seen[0].Text, QStringLiteral("Wait! scanning in progress!"));
+        QVERIFY(form->TypewriterStop);
+        // A refused close saves nothing.
+        QVERIFY(!Raw().contains(QStringLiteral("full_scan")));
+        form->ScanInProgress = false;
+        QVERIFY(form->close());
+    }
+
+    // A session end or a termination signal closes at once, even during a
+    // scan, and still saves the settings and the window's place.
+    void terminationClosesAtOnce()
+    {
+        auto form = NewForm();
+        TTerminationWatcher watcher;
+        QVERIFY(watcher.IsActive());
+        connect(&watcher, &TTerminationWatcher::terminationRequested, form.get(),
+                [&form](int) { form->EndSessionClose(); });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ScanInProgress = true;
+        form->cbxDisableUPnP->setChecked(true);
+        form->move(41, 52);
+        QSignalSpy spy(&watcher, &TTerminationWatcher::terminationRequested);
+        ::raise(SIGTERM);
+        QVERIFY(spy.wait(2000));
+        QCOMPARE(spy.at(0).at(0).toInt(), int(SIGTERM));
+        QVERIFY(!form->isVisible());
+        QVERIFY(m_boxes.Seen.isEmpty());
+        QSettings raw = Raw();
+        QCOMPARE(raw.value(QStringLiteral("disable_upnp")).toString(), QStringLiteral("1"));
+        QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("41"));
+        QCOMPARE(raw.value(QStringLiteral("Form1/Top")).toString(), QStringLiteral("52"));
+    }
+
+    void settingsRoundTrip()
+    {
+        {
+            auto form = NewForm();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            for (QCheckBox *c : {form->cbxExtendedScan1, form->cbxShowMACs, form->cbxHidePhantomHostsARP,
+                                 form->cbxDisableUPnP, form->cbxRandomMacDisable, form->cbxClearScanDataOnStart})
+                c->click();
+            QVERIFY(form->FullScanEnabled->load());
+            form->rbMediumScan->click();
+            QCOMPARE(form->iPingTimeout, 30);
+            QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner medium"));
+            form->resize(760, 640);
+            form->move(20, 30);
+            QVERIFY(form->close());
+        }
+        QSettings raw = Raw();
+        for (const char *k : {"full_scan", "show_macs", "hide_hosts_arp2", "disable_upnp", "hide_randomized_macs",
+                              "clear_datascan_on_start"})
+            QCOMPARE(raw.value(QString::fromLatin1(k)).toString(), QStringLiteral("1"));
+        QCOMPARE(raw.value(QStringLiteral("ping_timeout")).toString(), QStringLiteral("30"));
+
+        auto form = NewForm();
+        for (QCheckBox *c : {form->cbxExtendedScan1, form->cbxShowMACs, form->cbxHidePhantomHostsARP,
+                             form->cbxDisableUPnP, form->cbxRandomMacDisable, form->cbxClearScanDataOnStart})
+            QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
+        QVERIFY(form->FullScanEnabled->load());
+        QVERIFY(form->rbMediumScan->isChecked());
+        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner medium"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->size(), QSize(760, 640));
+        QCOMPARE(form->pos(), QPoint(20, 30));
+        form->close();
+    }
+
+    void storedPingTimeout_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("timeoutAfterRead");
+        QTest::newRow("1 turbo") << "1" << "rbTurboSpeed" << " Scanner turbo" << 1;
+        QTest::newRow("14 fast") << "14" << "rbFastScan" << " Scanner FAST" << 14;
+        QTest::newRow("30 medium") << "30" << "rbMediumScan" << " Scanner medium" << 30;
+        QTest::newRow("60 slow") << "60" << "rbSlowScan" << " Scanner slow" << 60;
+        QTest::newRow("abc gives the default") << "abc" << "rbFastScan" << " Scanner FAST" << 14;
+        // The design's caption stays too.
+        QTest::newRow("20 matches nothing: Fast stays") << "20" << "rbFastScan" << " Scanner" << 14;
+    }
+    void storedPingTimeout()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, radio);
+        QFETCH(QString, caption);
+        QFETCH(int, timeoutAfterRead);
+        {
+            QSettings raw = Raw();
+            raw.setValue(QStringLiteral("ping_timeout"), stored);
+        }
+        auto form = NewForm();
+        for (QRadioButton *rb : {form->rbTurboSpeed, form->rbFastScan, form->rbMediumScan, form->rbSlowScan})
+            QCOMPARE(rb->isChecked(), rb->objectName() == radio);
+        QCOMPARE(form->PageControl->tabText(0), caption);
+        QCOMPARE(form->ReadSpeedPreset(), timeoutAfterRead);
+    }
+
+    // Choosing a preset by hand runs the shared handler; from code it does not.
+    void speedPresetHandlers()
+    {
+        auto form = NewForm();
+        form->rbSlowScan->click();
+        QCOMPARE(form->iPingTimeout, 60);
+        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner slow"));
+        form->iPingTimeout = 99;
+        TForm1::SetRadioSilently(form->rbTurboSpeed, true);
+        QVERIFY(form->rbTurboSpeed->isChecked());
+        QCOMPARE(form->iPingTimeout, 99);
+        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner slow"));
+        form->ApplySpeedPreset(7);
+        QVERIFY(form->rbTurboSpeed->isChecked());
+        QCOMPARE(form->ReadSpeedPreset(), 1);
+    }
+
+    void welcomeText()
+    {
+        auto form = NewForm();
+        QTextDocument *doc = form->MemoLog->document();
+        const QString text = doc->toPlainText();
+        for (const char *line : {" Dodatkowe opcje dostępne po skanowaniu – kliknij prawym przyciskiem myszy  ",
+                                 " Podwójne kliknięcie pozycji z ikonką ",
+                                 " otwiera stronę wybranego urządzenia w przeglądarce ",
+                                 " Program automatycznie wykrywa interfejsy i podsieci VPN",
+                                 " Umożliwia zdalne skanowanie sieci i uruchamianie wykrytych urządzeń."})
+            QVERIFY2(text.contains(QString::fromUtf8(line)), line);
+        QVERIFY(text.startsWith(QStringLiteral("\n \n \n\n Dodatkowe")));
+        QVERIFY(form->MemoLog->isReadOnly());
+
+        // The two pictures, in order, at their stated sizes; the text around
+        // them keeps its colours and style.
+        QList<QSizeF> images;
+        QList<QColor> greyItalic, blue;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const QTextCharFormat cf = f.charFormat();
+                if (cf.isImageFormat()) {
+                    const QTextImageFormat img = cf.toImageFormat();
+                    images << QSizeF(img.width(), img.height());
+                    QVERIFY(!doc->resource(QTextDocument::ImageResource, QUrl(img.name())).isNull());
+                } else if (f.text().contains(QStringLiteral("Podwójne"))) {
+                    QVERIFY(cf.fontItalic());
+                    QCOMPARE(cf.fontPointSize(), 9.0);
+                    QCOMPARE(cf.foreground().color(), QColor(0x80, 0x80, 0x80));
+                } else if (f.text().contains(QStringLiteral("Umożliwia"))) {
+                    QVERIFY(!cf.fontItalic());
+                    QCOMPARE(cf.fontPointSize(), 9.0);
+                    QCOMPARE(cf.foreground().color(), QColor(0x58, 0x8F, 0xD3));
+                }
+            }
+        }
+        QCOMPARE(images, (QList<QSizeF>{QSizeF(23, 32), QSizeF(16, 16)}));
+
+        // Written again, it replaces itself.
+        form->ShowWelcomeText();
+        QCOMPARE(doc->toPlainText(), text);
+    }
+
+    void aboutWindow()
+    {
+        auto form = NewForm();
+        TfrmAbout *about = form->frmAbout;
+        QVERIFY(about);
+        QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
+        QVERIFY(about->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(about->lbName->text(), QStringLiteral("Do VE Vezover"));
+        QCOMPARE(about->lbVersion->text(), QStringLiteral("Version ") + AppVersionNumber());
+        QVERIFY(!about->imgLogo->pixmap().isNull());
+        QVERIFY(about->ZtFormSR1->RestoreOnlyPosition);
+
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        struct {
+            qreal opacity = -1;
+            bool shown = false;
+            bool okFocused = false;
+        } seen;
+        auto inspect = [&] {
+            seen.opacity = form->windowOpacity();
+            seen.shown = about->isVisible();
+            seen.okFocused = about->focusWidget() == about->btnOK;
+        };
+        // OK closes it.
+        QTimer::singleShot(50, about, [&] {
+            inspect();
+            about->btnOK->click();
+        });
+        form->AdvGlowButton1Click();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.opacity, 0.0);
+        QVERIFY(seen.okFocused);
+        QCOMPARE(form->windowOpacity(), 1.0);
+        QVERIFY(!about->isVisible());
+
+        // Esc closes it too; the pop-up menu's way leaves the window faintly visible.
+        QTimer::singleShot(50, about, [&] {
+            inspect();
+            QTest::keyClick(about->btnOK, Qt::Key_Escape);
+        });
+        form->Info1Click();
+        QVERIFY(seen.shown);
+        QVERIFY(qAbs(seen.opacity - 50.0 / 255.0) < 0.01);
+        QCOMPARE(form->windowOpacity(), 1.0);
+        QVERIFY(!about->isVisible());
+        // Esc in the About window never reached the main window's question.
+        QVERIFY(m_boxes.Seen.isEmpty());
+        QVERIFY(form->isVisible());
+
+        // The left button on the picture drags the borderless window.
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const QPoint start = about->pos();
+        QTest::mousePress(about->imgLogo, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), about->imgLogo->mapToGlobal(QPointF(35, 25)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(about->imgLogo, &move);
+        QTest::mouseRelease(about->imgLogo, Qt::LeftButton, {}, QPoint(35, 25));
+        QCOMPARE(about->pos(), start + QPoint(30, 20));
+        about->close();
+        form->close();
+    }
+
+    void linkLabelHover()
+    {
+        auto form = NewForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TLinkLabel *link = form->lbLink;
+        const QRect before = link->contentsRect();
+        const QColor normal = link->palette().color(QPalette::WindowText);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(link, &enter);
+        QVERIFY(link->IsHot());
+        QVERIFY(link->font().bold());
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0x4D, 0x9B, 0xFF));
+        QCOMPARE(link->contentsRect().right(), before.right() - 5);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        QVERIFY(!link->IsHot());
+        QVERIFY(!link->font().bold());
+        QVERIFY(!link->font().underline());
+        QCOMPARE(link->palette().color(QPalette::WindowText), normal);
+        QCOMPARE(link->contentsRect(), before);
+        form->close();
+    }
+
+    void gaugeColours()
+    {
+        auto form = NewForm();
+        QVERIFY(qobject_cast<TZtGauge *>(form->pbar));
+        auto gauge = std::make_unique<TZtGauge>();
+        TZtGauge *g = gauge.get();
+        g->setMinValue(0);
+        g->setMaxValue(254);
+        g->setProgress(127);
+        g->setBarColor(QColor(0xFF, 0x00, 0x80));
+        g->setBackColor(QColor(0xC5, 0xC5, 0xE2));
+        g->resize(202, 12);
+        const QImage img = g->grab().toImage();
+        QCOMPARE(g->progress(), 127);
+        QCOMPARE(QColor(img.pixel(20, 6)), QColor(0xFF, 0x00, 0x80));
+        QCOMPARE(QColor(img.pixel(180, 6)), QColor(0xC5, 0xC5, 0xE2));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

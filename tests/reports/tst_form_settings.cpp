@@ -1,0 +1,280 @@
+#include "reports/ui/form_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+QSettings Raw()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName());
+}
+
+} // namespace
+
+class TestFormSettings : public QObject {
+    Q_OBJECT
+private:
+    QString m_storeFile;
+
+    void ClearStore()
+    {
+        QDir(m_storeFile).removeRecursively();
+        QFile::remove(m_storeFile);
+        QSettings s = Raw();
+        s.clear();
+        s.sync();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Never the real user's store: the test runs under its own HOME and
+        // its own program name.
+        QCoreApplication::setApplicationName(QStringLiteral("vv_tst_form_settings"));
+        m_storeFile = Raw().fileName();
+        QVERIFY(!m_storeFile.isEmpty());
+    }
+    void init() { ClearStore(); }
+    void cleanupTestCase() { ClearStore(); }
+
+    void roundTrip()
+    {
+        QWidget form;
+        form.setObjectName(QStringLiteral("Form1"));
+        TZtFormSR sr(&form);
+        QVERIFY(sr.SaveRegINI(QStringLiteral("full_scan"), true));
+        QVERIFY(sr.SaveRegINI(QStringLiteral("show_macs"), false));
+        QVERIFY(sr.SaveRegINI(QStringLiteral("open_scd_file"), QStringLiteral("/home/ala/skany żółć")));
+        QVERIFY(sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
+        QVERIFY(sr.SaveRegINI(QStringLiteral("negative"), -7));
+
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("full_scan"), false), true);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("show_macs"), true), false);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("open_scd_file"), QStringLiteral("c:\\")),
+                 QStringLiteral("/home/ala/skany żółć"));
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("ping_timeout"), 14), 30);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("negative"), 0), -7);
+
+        // Another process sees the stored forms: Booleans as 0/1, integers
+        // as decimal text.
+        QSettings raw = Raw();
+        QCOMPARE(raw.value(QStringLiteral("full_scan")).toString(), QStringLiteral("1"));
+        QCOMPARE(raw.value(QStringLiteral("show_macs")).toString(), QStringLiteral("0"));
+        QCOMPARE(raw.value(QStringLiteral("ping_timeout")).toString(), QStringLiteral("30"));
+    }
+
+    void defaultsWhenMissing()
+    {
+        QWidget form;
+        TZtFormSR sr(&form);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), true), true);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), false), false);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), QStringLiteral("c:\\")), QStringLiteral("c:\\"));
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), 14), 14);
+    }
+
+    void emptyName()
+    {
+        QWidget form;
+        TZtFormSR sr(&form);
+        QVERIFY(!sr.SaveRegINI(QString(), true));
+        QVERIFY(!sr.SaveRegINI(QString(), QStringLiteral("x")));
+        QVERIFY(!sr.SaveRegINI(QString(), 5));
+        QCOMPARE(sr.ReadRegINI(QString(), true), true);
+        QCOMPARE(sr.ReadRegINI(QString(), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(sr.ReadRegINI(QString(), 9), 9);
+        QVERIFY(Raw().allKeys().isEmpty());
+    }
+
+    // A value of another kind than asked for reads as the default.
+    void wrongKind_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("asBoolDefaultTrue");
+        QTest::addColumn<bool>("asBoolDefaultFalse");
+        QTest::addColumn<int>("asIntDefault14");
+        QTest::newRow("text abc") << "abc" << true << false << 14;
+        QTest::newRow("empty text") << "" << true << false << 14;
+        QTest::newRow("true as a word") << "true" << true << false << 14;
+        QTest::newRow("decimal fraction") << "1.5" << true << false << 14;
+        QTest::newRow("hex is not decimal") << "0x1E" << true << false << 14;
+        QTest::newRow("zero") << "0" << false << false << 0;
+        QTest::newRow("non-zero integer is true") << "7" << true << true << 7;
+        QTest::newRow("slow preset") << "60" << true << true << 60;
+    }
+    void wrongKind()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, asBoolDefaultTrue);
+        QFETCH(bool, asBoolDefaultFalse);
+        QFETCH(int, asIntDefault14);
+        QWidget form;
+        TZtFormSR sr(&form);
+        QVERIFY(sr.SaveRegINI(QStringLiteral("v"), stored));
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("v"), true), asBoolDefaultTrue);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("v"), false), asBoolDefaultFalse);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("v"), 14), asIntDefault14);
+    }
+
+    // The store cannot be written (its file's place is taken by a folder):
+    // every write says false, every read gives its default, nothing throws.
+    void writeFailure()
+    {
+        QVERIFY(QDir().mkpath(m_storeFile));
+        QWidget form;
+        form.setObjectName(QStringLiteral("Form1"));
+        TZtFormSR sr(&form);
+        QVERIFY(!sr.SaveRegINI(QStringLiteral("full_scan"), true));
+        QVERIFY(!sr.SaveRegINI(QStringLiteral("open_html_rep"), QStringLiteral("/tmp")));
+        QVERIFY(!sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("full_scan"), false), false);
+        QCOMPARE(sr.ReadRegINI(QStringLiteral("ping_timeout"), 14), 14);
+        // The window still shows and closes.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.close();
+        QVERIFY(QDir(m_storeFile).exists());
+    }
+
+    void positionDefaultsCentred()
+    {
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmWebBorwser"));
+        form.resize(400, 300);
+        TZtFormSR sr(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(form.size(), QSize(400, 300));
+        QCOMPARE(form.frameGeometry().left(), screen.x() + (screen.width() - form.frameGeometry().width()) / 2);
+        QCOMPARE(form.frameGeometry().top(), screen.y() + (screen.height() - form.frameGeometry().height()) / 2);
+    }
+
+    void positionRoundTrip()
+    {
+        {
+            QWidget form;
+            form.setObjectName(QStringLiteral("Form1"));
+            form.resize(400, 300);
+            TZtFormSR sr(&form);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.resize(510, 420);
+            form.move(33, 44);
+            QTRY_COMPARE(form.pos(), QPoint(33, 44));
+            form.close();
+        }
+        QSettings raw = Raw();
+        raw.beginGroup(QStringLiteral("Form1"));
+        QCOMPARE(raw.value(QStringLiteral("maximized")).toString(), QStringLiteral("0"));
+        QCOMPARE(raw.value(QStringLiteral("Width")).toString(), QStringLiteral("510"));
+        QCOMPARE(raw.value(QStringLiteral("Height")).toString(), QStringLiteral("420"));
+        QCOMPARE(raw.value(QStringLiteral("Left")).toString(), QStringLiteral("33"));
+        QCOMPARE(raw.value(QStringLiteral("Top")).toString(), QStringLiteral("44"));
+        raw.endGroup();
+
+        // The same place again, run after run; another window's place is its own.
+        for (int run = 0; run < 2; ++run) {
+            QWidget form;
+            form.setObjectName(QStringLiteral("Form1"));
+            form.resize(400, 300);
+            TZtFormSR sr(&form);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(form.size(), QSize(510, 420));
+            QCOMPARE(form.pos(), QPoint(33, 44));
+            form.close();
+        }
+        QWidget other;
+        other.setObjectName(QStringLiteral("frmAbout"));
+        other.resize(200, 100);
+        TZtFormSR sr(&other);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QCOMPARE(other.size(), QSize(200, 100));
+    }
+
+    void unreadablePositionValuesGiveDefaults()
+    {
+        QSettings raw = Raw();
+        raw.beginGroup(QStringLiteral("Form1"));
+        raw.setValue(QStringLiteral("Width"), QStringLiteral("wide"));
+        raw.setValue(QStringLiteral("Height"), QStringLiteral("250"));
+        raw.setValue(QStringLiteral("Left"), QStringLiteral("x"));
+        raw.setValue(QStringLiteral("Top"), QStringLiteral("12"));
+        raw.endGroup();
+        raw.sync();
+
+        QWidget form;
+        form.setObjectName(QStringLiteral("Form1"));
+        form.resize(400, 300);
+        TZtFormSR sr(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(form.size(), QSize(400, 250));
+        QCOMPARE(form.pos().y(), 12);
+        QCOMPARE(form.frameGeometry().left(), screen.x() + (screen.width() - form.frameGeometry().width()) / 2);
+    }
+
+    void restoreOnlyPositionKeepsSize()
+    {
+        QSettings raw = Raw();
+        raw.beginGroup(QStringLiteral("frmAbout"));
+        raw.setValue(QStringLiteral("Width"), QStringLiteral("900"));
+        raw.setValue(QStringLiteral("Height"), QStringLiteral("700"));
+        raw.setValue(QStringLiteral("Left"), QStringLiteral("25"));
+        raw.setValue(QStringLiteral("Top"), QStringLiteral("35"));
+        raw.endGroup();
+        raw.sync();
+
+        QWidget about;
+        about.setObjectName(QStringLiteral("frmAbout"));
+        about.resize(340, 160);
+        TZtFormSR sr(&about);
+        sr.RestoreOnlyPosition = true;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.size(), QSize(340, 160));
+        QCOMPARE(about.pos(), QPoint(25, 35));
+    }
+
+    void maximizedComesBackMaximized()
+    {
+        QSettings raw = Raw();
+        raw.beginGroup(QStringLiteral("Form1"));
+        raw.setValue(QStringLiteral("maximized"), QStringLiteral("2"));
+        raw.setValue(QStringLiteral("Left"), QStringLiteral("5"));
+        raw.endGroup();
+        raw.sync();
+
+        QWidget form;
+        form.setObjectName(QStringLiteral("Form1"));
+        TZtFormSR sr(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
+        form.close();
+        QSettings after = Raw();
+        QCOMPARE(after.value(QStringLiteral("Form1/maximized")).toString(), QStringLiteral("2"));
+    }
+
+    // Nothing is saved for a window whose place was never restored.
+    void noSaveBeforeRestore()
+    {
+        QWidget form;
+        form.setObjectName(QStringLiteral("Form1"));
+        TZtFormSR sr(&form);
+        sr.SavePos();
+        QVERIFY(!Raw().childGroups().contains(QStringLiteral("Form1")));
+    }
+};
+
+QTEST_MAIN(TestFormSettings)
+#include "tst_form_settings.moc"
