@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -363,6 +364,7 @@ void TForm1::BuildPages(QWidget *host)
     MemoLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     MemoLog->setFont(LogFont(12));
     MemoLog->document()->setDefaultFont(LogFont(12));
+    MemoLog->document()->setDocumentMargin(8);
     {
         QPalette pal = MemoLog->palette();
         pal.setColor(QPalette::Base, Qt::black);
@@ -414,29 +416,40 @@ void TForm1::BuildPages(QWidget *host)
         auto *rb = new QRadioButton(QString::fromUtf8(p.Caption), grpScanSpeed);
         rb->setObjectName(QString::fromLatin1(p.RadioName));
         *radios[i] = rb;
-        gl->addWidget(rb, i, 0);
+        auto *cell = new QHBoxLayout;
+        cell->setSpacing(3);
+        cell->addWidget(rb);
+        if (rb == rbFastScan) {
+            // The recommended choice carries a red star right after its text.
+            auto *star = Named(new QLabel(QStringLiteral("*"), grpScanSpeed), "lbFastStar");
+            QFont starFont = star->font();
+            starFont.setBold(true);
+            star->setFont(starFont);
+            QPalette sp = star->palette();
+            sp.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+            star->setPalette(sp);
+            cell->addWidget(star);
+        }
+        cell->addStretch(1);
+        gl->addLayout(cell, i, 0);
         auto *note = Named(new QLabel(QString::fromUtf8(p.SideNote), grpScanSpeed), noteNames[i]);
         QPalette np = note->palette();
         np.setColor(QPalette::WindowText, QColor(0x70, 0x78, 0x84));
         note->setPalette(np);
-        gl->addWidget(note, i, 2);
+        gl->addWidget(note, i, 1);
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 rbFastScanClick();
         });
     }
-    auto *star = Named(new QLabel(QStringLiteral("*"), grpScanSpeed), "lbFastStar");
-    QFont starFont = star->font();
-    starFont.setBold(true);
-    star->setFont(starFont);
-    QPalette sp = star->palette();
-    sp.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-    star->setPalette(sp);
-    gl->addWidget(star, 1, 1);
-    gl->setColumnMinimumWidth(1, 10);
-    gl->setColumnStretch(3, 1);
+    gl->setColumnMinimumWidth(0, 190);
+    gl->setColumnStretch(2, 1);
     SetRadioSilently(rbFastScan, true);
-    ol->addWidget(grpScanSpeed);
+    auto *speedRow = new QHBoxLayout;
+    speedRow->addWidget(grpScanSpeed);
+    speedRow->addStretch(1);
+    grpScanSpeed->setMinimumWidth(380);
+    ol->addLayout(speedRow);
     ol->addStretch(1);
     PageControl->addTab(tbOptions, QStringLiteral(" Settings"));
 
@@ -491,8 +504,10 @@ void TForm1::FormCreate()
     // neighbouring controls come from the application style (program
     // entry); hints stay up 8 s (eventFilter).
 
-    // Started with a file: the single parameter that names an existing
-    // ".htmx" or ".scd" file; file associations come with their handlers.
+    StartedWithReport = false;
+    StartedWithScanData = false;
+    ClassifyStartupArgs(QCoreApplication::arguments(), StartedWithReport, StartedWithScanData);
+    // File associations are checked here once they can be registered.
 
     PageControl->setCurrentWidget(tbScaner);
 
@@ -530,6 +545,17 @@ void TForm1::FormCreate()
     cbNetInterface->setEnabled(true);
     Image2->show();
     btnSCAN->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::ClassifyStartupArgs(const QStringList &args, bool &startedWithReport, bool &startedWithScanData)
+{
+    startedWithReport = false;
+    startedWithScanData = false;
+    if (args.size() != 2 || !QFileInfo(args.at(1)).isFile())
+        return;
+    const QString suffix = QFileInfo(args.at(1)).suffix();
+    startedWithReport = suffix.compare(QLatin1String("htmx"), Qt::CaseInsensitive) == 0;
+    startedWithScanData = suffix.compare(QLatin1String("scd"), Qt::CaseInsensitive) == 0;
 }
 
 void TForm1::ReadSettings()

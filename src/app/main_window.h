@@ -146,6 +146,11 @@ public:
     static void SetRadioSilently(QRadioButton *radio, bool checked);
     QRadioButton *SpeedRadio(const TSpeedPreset &preset) const;
 
+    // The start-up file flags: exactly one parameter naming an existing file
+    // whose extension is ".htmx" (report) or ".scd" (scan data), any case.
+    // `args` is the whole command line, program first.
+    static void ClassifyStartupArgs(const QStringList &args, bool &startedWithReport, bool &startedWithScanData);
+
     void ReadSettings();
     void SaveSettings();
 

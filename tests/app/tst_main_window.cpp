@@ -588,6 +588,40 @@ private slots:
         form->close();
     }
 
+    void startupFile_data()
+    {
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<bool>("scanData");
+        QTest::newRow("no parameter") << QStringList{} << false << false;
+        QTest::newRow("report") << QStringList{"siec.htmx"} << true << false;
+        QTest::newRow("scan data, any case") << QStringList{"Biuro.SCD"} << false << true;
+        QTest::newRow("other file") << QStringList{"notes.txt"} << false << false;
+        QTest::newRow("missing file") << QStringList{"gone.scd"} << false << false;
+        QTest::newRow("a folder named like a file") << QStringList{"dir.scd"} << false << false;
+        QTest::newRow("two parameters") << QStringList{"Biuro.SCD", "siec.htmx"} << false << false;
+    }
+    void startupFile()
+    {
+        QFETCH(QStringList, params);
+        QFETCH(bool, report);
+        QFETCH(bool, scanData);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char *name : {"siec.htmx", "Biuro.SCD", "notes.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.scd")));
+        QStringList args{QStringLiteral("dovevezover")};
+        for (const QString &p : params)
+            args << dir.filePath(p);
+        bool r = true, s = true;
+        TForm1::ClassifyStartupArgs(args, r, s);
+        QCOMPARE(r, report);
+        QCOMPARE(s, scanData);
+    }
+
     void gaugeColours()
     {
         auto form = NewForm();
