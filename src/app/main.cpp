@@ -1,3 +1,4 @@
+#include "app/headless_scan.h"
 #include "app/main_window.h"
 #include "app/termination_signals.h"
 
@@ -5,11 +6,6 @@
 #include <QProxyStyle>
 #include <QSessionManager>
 #include <QStyleFactory>
-
-#if __has_include("app/headless_scan.h")
-#include "app/headless_scan.h"
-#define VV_HAVE_HEADLESS 1
-#endif
 
 namespace {
 
@@ -33,7 +29,8 @@ public:
 
 int main(int argc, char *argv[])
 {
-#ifdef VV_HAVE_HEADLESS
+    // The headless mode decides on the raw arguments, before any window
+    // system is touched.
     {
         QStringList args;
         for (int i = 0; i < argc; ++i)
@@ -41,7 +38,6 @@ int main(int argc, char *argv[])
         if (IsHeadlessInvocation(args))
             return RunHeadless(argc, argv);
     }
-#endif
 
     QApplication app(argc, argv);
     QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
