@@ -1,0 +1,156 @@
+// The console mode against the lab network (scanner 198.18.0.10).
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+const QString kNet = QStringLiteral("198.18.0.");
+// Slowest lab host: .100 accepts on port 80 and never answers, so its HTTP
+// probe spends 10 line reads of 300 ms; with the turbo ping (1 s), name
+// lookups and the refused 8123 connect the whole run stays well under this.
+constexpr qint64 kRunBoundMs = 20000;
+
+struct TRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+    QMap<QString, QString> lines; // address -> printed line
+    QString summary;
+};
+
+} // namespace
+
+class LabHeadlessScan : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fullScan();
+    void hiddenAndSilent();
+    void invalidTarget();
+
+private:
+    TRun Run(const QStringList &args);
+    qint64 SsdpLogSize() const { return QFileInfo(m_ssdpLog).size(); }
+
+    QString m_binary;
+    QString m_ssdpLog;
+};
+
+TRun LabHeadlessScan::Run(const QStringList &args)
+{
+    TRun r;
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(m_binary, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.ms = t.elapsed();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("Hosts: "))) {
+            r.summary = line;
+            continue;
+        }
+        // "[nnn] " then the address padded to 15 characters.
+        r.lines.insert(line.mid(6, 15).trimmed(), line);
+    }
+    return r;
+}
+
+void LabHeadlessScan::initTestCase()
+{
+    const QString binDir = qEnvironmentVariable("VV_BINARY_DIR");
+    m_binary = binDir + QLatin1String("/src/dovevezover");
+    if (binDir.isEmpty() || !QFileInfo(m_binary).isExecutable())
+        QSKIP("dovevezover is not built (VV_BINARY_DIR)");
+    const QString prefix = qEnvironmentVariable("VV_LAB_PREFIX", QStringLiteral("vvlab"));
+    m_ssdpLog = QStringLiteral("/run/%1/ssdp.log").arg(prefix);
+    QVERIFY2(QFileInfo::exists(m_ssdpLog), qPrintable(m_ssdpLog));
+
+    // The MACs of answering hosts come from the ARP snapshot taken at scan
+    // start: one scan first fills the neighbour table.
+    const TRun warm = Run({"--scan", "--preset", "turbo", "--no-upnp", "--hide-arp"});
+    QCOMPARE(warm.exitCode, 0);
+}
+
+void LabHeadlessScan::fullScan()
+{
+    const qint64 ssdpBefore = SsdpLogSize();
+    const TRun r = Run({"--scan", "--preset", "turbo", "--show-macs"});
+    QCOMPARE(r.exitCode, 0);
+    qInfo().noquote() << r.out;
+    QVERIFY2(r.ms < kRunBoundMs, qPrintable(QString::number(r.ms)));
+
+    const QString rnd = QString::fromUtf8("Randomizowany MAC \u2013 brak wpisu w bazie (np Android)");
+    struct {
+        int host;
+        QStringList parts; // in this order in the line
+    } expect[] = {
+        {7, {"no host name", "[5A:11:22:00:00:07]", "  [" + rnd + "]"}},
+        {20, {"nas [HTTP]", "[00:11:32:00:00:20]", "  [Synology"}},
+        {40, {"Apache [HTTP]", "[00:0C:29:00:00:40]"}},
+        {50, {"homeassistant", "[DC:A6:32:00:00:50]"}},
+        {60, {"kitchen-speaker.local", "[00:17:88:00:00:60]"}},
+        {70, {"no host name [ARP]", "[00:14:22:00:00:70]"}},
+        {80, {"Lab Media Renderer", "[00:1D:BA:00:00:80]", "  [Lab Media Renderer / Lab Audio / LR-1"}},
+    };
+    for (const auto &e : expect) {
+        const QString ip = kNet + QString::number(e.host);
+        QVERIFY2(r.lines.contains(ip), qPrintable(ip + " missing"));
+        const QString line = r.lines.value(ip);
+        qsizetype at = 21;
+        for (const QString &part : e.parts) {
+            const qsizetype found = line.indexOf(part, at);
+            QVERIFY2(found >= 0, qPrintable(line + " lacks " + part));
+            at = found + part.size();
+        }
+    }
+    // The stored name, not the address, and the first drawn line is [001].
+    QVERIFY(!r.lines.value(kNet + "7").contains("AS_HOST"));
+    QVERIFY(r.out.startsWith("[001] "));
+    QVERIFY(r.summary.contains("scan range: 198.18.0.1 - 198.18.0.254"));
+    QVERIFY(r.summary.startsWith(QStringLiteral("Hosts: %1 ").arg(r.lines.size())));
+    // Every lab host is seen (the scanner is its own row too).
+    for (int host : {1, 7, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100})
+        QVERIFY2(r.lines.contains(kNet + QString::number(host)), qPrintable(QString::number(host)));
+    // The discovery really went out (so the check below means something).
+    QVERIFY(SsdpLogSize() > ssdpBefore);
+}
+
+void LabHeadlessScan::hiddenAndSilent()
+{
+    const qint64 ssdpBefore = SsdpLogSize();
+    const TRun r = Run({"--scan", "--preset", "turbo", "--no-upnp", "--hide-arp", "--hide-randomized"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.ms < kRunBoundMs, qPrintable(QString::number(r.ms)));
+    QCOMPARE(SsdpLogSize(), ssdpBefore); // no M-SEARCH with --no-upnp
+    QVERIFY(!r.lines.contains(kNet + "7"));  // randomized MAC hidden
+    QVERIFY(!r.lines.contains(kNet + "70")); // no phantom rows
+    QVERIFY(r.lines.contains(kNet + "20"));
+    // Without UPnP .80 keeps its own name form.
+    QVERIFY(!r.lines.value(kNet + "80").contains("Lab Media Renderer"));
+    QVERIFY(r.summary.contains("Randomized MACs hidden: 1"));
+    QVERIFY(!r.out.contains("[5A:11:22")); // no MACs without --show-macs
+}
+
+void LabHeadlessScan::invalidTarget()
+{
+    const qint64 ssdpBefore = SsdpLogSize();
+    const TRun r = Run({"--scan", "198.18.0.300"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.contains(QString::fromUtf8("Błędne dane do skanowania!")));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(SsdpLogSize(), ssdpBefore);
+}
+
+QTEST_GUILESS_MAIN(LabHeadlessScan)
+#include "lab_headless_scan.moc"
