@@ -522,6 +522,9 @@ void TForm1::FormCreate()
     const int lastDot = pcIP.lastIndexOf(QLatin1Char('.'));
     ScanBaseIP = lastDot >= 0 ? pcIP.left(lastDot + 1) : QString();
     StatusPanel0->setText(pcIP);
+    Session.pcIP = pcIP;
+    Session.pcMAC = ZtUDPS1->pcMAC();
+    ConnectScanSession();
 
     ShowWelcomeText();
     ReadSettings();
@@ -615,11 +618,6 @@ void TForm1::EnableDisableControls(bool en)
             QApplication::restoreOverrideCursor();
         unsetCursor();
     }
-}
-
-void TForm1::btnSCANClick()
-{
-    // STUB: the scan run replaces this handler body.
 }
 
 void TForm1::cbxExtendedScan1Click()
@@ -769,6 +767,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (watched == edIP) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                edIPKeyDown(key);
+                return true;
+            }
+        }
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
             && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             return FormKeyDown(Qt::Key_Escape);

@@ -2,6 +2,7 @@
 
 #include "net/local_interfaces.h"
 #include "scan/scan_input.h"
+#include "scan/scan_session.h"
 #include "scan/speed_preset.h"
 
 #include <QMainWindow>
@@ -44,19 +45,22 @@ public:
     ~TForm1() override;
 
     // ---- State shared with the scan, the log and the files ----
-    bool ScanInProgress = false;     // refuses closing while set
+    // The one owner of the run and table state; the names below forward to it.
+    TScanSession Session;
+    bool &ScanInProgress = Session.ScanInProgress;     // refuses closing while set
+    QString &SelectedLocalIP = Session.SelectedLocalIP; // interface chosen in cbNetInterface
+    QString &ScanBaseIP = Session.ScanBaseIP;           // "a.b.c." of the current scan
+    int &ScanStart = Session.ScanStart;
+    int &ScanEnd = Session.ScanEnd;
+    int &iPingTimeout = Session.iPingTimeout;           // seconds, from the speed preset
+    TIpScanMode &LastScanMode = Session.LastScanMode;
+    TScanInput &ScanInput = Session.ScanInput;          // parsed target; IPlist is its list
+    QStringList &ArpSnapshot = Session.ArpSnapshot;     // lines of the last "arp -a"
+    QStringList &LastScanList = Session.LastScanList;   // addresses of the last list run
+    THostList &HostList = Session.HostList;
+    // "Full scan", shared with every probe thread, which reads it while it may change.
+    std::shared_ptr<std::atomic<bool>> &FullScanEnabled = Session.FullScanEnabled;
     bool ClearLogOnNextScan = true;  // the first scan clears the welcome text
-    // Copy of "Full scan"; probe threads read it while it may change.
-    std::shared_ptr<std::atomic<bool>> FullScanEnabled = std::make_shared<std::atomic<bool>>(false);
-    QString SelectedLocalIP;         // interface chosen in cbNetInterface
-    QString ScanBaseIP;              // "a.b.c." of the current scan
-    int ScanStart = 0;
-    int ScanEnd = 0;
-    int iPingTimeout = DefaultPingTimeout; // seconds, from the speed preset
-    TIpScanMode LastScanMode = ipsInvalid;
-    TScanInput ScanInput;            // parsed target; IPlist is its list
-    QStringList ArpSnapshot;         // lines of the last "arp -a"
-    QStringList LastScanList;        // addresses of the last list run
     bool RebootRefreshMode = false;
     bool StartedWithReport = false;
     bool StartedWithScanData = false;
@@ -123,9 +127,18 @@ public slots:
     void EnableDisableControls(bool en);
     void ShowWelcomeText();
 
-    // START SCAN (also Enter in edIP). Placeholder until the scan run is
-    // wired in: it does nothing.
+    // ---- Scan run and log (main_window_scan.cpp) ----
+    // START SCAN (also Enter in edIP).
     void btnSCANClick();
+    void edIPKeyDown(int key);
+    void edIPChange();
+    // "Refresh this IP": probes `ip` (the host selected in the log) again.
+    void RefreshIP1Click(const QString &ip);
+    // Redraws the log from HostList and ends the run's busy state.
+    void RenderHostLog();
+    void cbxShowMACsClick();
+    void cbNetInterfaceChange();
+    void btnIpHelpClick();
     // Shared handler of the four speed radio buttons.
     void rbFastScanClick();
     void cbxExtendedScan1Click();
@@ -157,6 +170,14 @@ public:
     // Close rules: false (with a warning) while a scan runs.
     bool FormCloseQuery();
 
+    // ---- Scan run and log (main_window_scan.cpp) ----
+    int SavedCaretLine = 0;     // log line of the caret before a redraw the user caused
+    int TypewriterDelayMS = 20; // per character of the IP help; tests set 0
+    bool LogMenuAttached = false;
+    // Puts the log's pop-up menu on (or takes it off) the log. The host
+    // actions hang their menu here; until then only the state is kept.
+    void AttachLogMenu(bool on);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -174,4 +195,10 @@ private:
     bool FormKeyDown(int key);
     void ShowAbout(qreal opacity);
     void OpenMakerPage();
+
+    // ---- Scan run and log (main_window_scan.cpp) ----
+    void ConnectScanSession();
+    void BeginBusy();  // hourglass once, controls off, menu off
+    void SetWaitCursor(bool on);
+    bool m_waitCursor = false;
 };
