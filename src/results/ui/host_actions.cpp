@@ -1,0 +1,249 @@
+#include "results/ui/host_actions.h"
+
+#include "app/message_boxes.h"
+#include "platform/console_ping.h"
+#include "reports/wake_on_lan.h"
+#include "results/vendor_table.h"
+#include "scan/scan_input.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+QString WithoutLineBreaks(QString text)
+{
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+} // namespace
+
+THostActions::THostActions(QTextEdit *memoLog, const THostList *hostList,
+                           const TMacVendorTable *vendors, TFlag hideRandomized,
+                           TTextSink setStatusText, QObject *parent)
+    : QObject(parent),
+      m_memo(memoLog),
+      m_hosts(hostList),
+      m_vendors(vendors),
+      m_hideRandomized(std::move(hideRandomized)),
+      m_setStatus(std::move(setStatusText)),
+      m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); }),
+      m_startPing([](const QString &ip) { return ConsolePing::Start(ip); }),
+      m_sendWake([](const QString &mac) { return SendMagicPacket(mac); }),
+      m_showMenu([](QMenu *menu, const QPoint &globalPos) { menu->popup(globalPos); })
+{
+    BuildMenu();
+    // The right button belongs to `pop` alone, so the menu shows once.
+    m_memo->setContextMenuPolicy(Qt::NoContextMenu);
+    m_memo->viewport()->installEventFilter(this);
+    m_memo->installEventFilter(this);
+}
+
+QAction *THostActions::AddItem(const QString &caption, const char *objectName)
+{
+    QAction *action = m_pop->addAction(caption);
+    action->setObjectName(QString::fromLatin1(objectName));
+    return action;
+}
+
+void THostActions::BuildMenu()
+{
+    m_pop = new QMenu(m_memo);
+    m_pop->setObjectName(QStringLiteral("pop"));
+
+    connect(AddItem(QStringLiteral("Open in external web browser"), "Openinexternalwebbrowser1"),
+            &QAction::triggered, this, &THostActions::Openinexternalwebbrowser1Click);
+    m_pop->addSeparator();
+    connect(AddItem(QStringLiteral("Ping this IP  (CTRL+ENTER)"), "PingthisIP1"),
+            &QAction::triggered, this, &THostActions::PingInConsole);
+    m_pop->addSeparator();
+    // The report and the scan data file are not written yet: shown, but disabled.
+    QAction *saveReport = AddItem(QStringLiteral("Save as HTMX Report"), "SaveallasHTMLReport1");
+    saveReport->setEnabled(false);
+    connect(saveReport, &QAction::triggered, this, &THostActions::saveReportRequested);
+    QAction *saveData = AddItem(QStringLiteral("Save SCAN data"), "SaveSCANdata1");
+    saveData->setEnabled(false);
+    connect(saveData, &QAction::triggered, this, &THostActions::saveScanDataRequested);
+    m_pop->addSeparator();
+    connect(AddItem(QStringLiteral("Refresh this IP"), "RefreshIP1"), &QAction::triggered, this,
+            [this] { emit refreshRequested(m_selectedIP); });
+    connect(AddItem(QStringLiteral("Wake On Lan"), "WakeOnLan1"), &QAction::triggered, this,
+            &THostActions::WakeOnLan1Click);
+    m_pop->addSeparator();
+    connect(AddItem(QStringLiteral("Copy to clipboard"), "CopytoclipboardIPMACHost1"),
+            &QAction::triggered, this, &THostActions::CopytoclipboardIPMACHost1Click);
+    // Share listing has no implementation behind it; the item stays disabled.
+    AddItem(QStringLiteral("Browse Shared Folders"), "BrowseSharedFolders1")->setEnabled(false);
+    m_pop->addSeparator();
+    connect(AddItem(QStringLiteral("Info"), "Info1"), &QAction::triggered, this,
+            &THostActions::infoRequested);
+}
+
+void THostActions::AttachMenu(bool attached)
+{
+    m_menuAttached = attached;
+    if (!attached)
+        m_pop->close();
+}
+
+int THostActions::LineAt(const QPoint &pos) const
+{
+    const QTextCursor cursor = m_memo->cursorForPosition(pos);
+    const QTextBlock block = cursor.block();
+    if (!block.isValid())
+        return -1;
+    // cursorForPosition always answers with the nearest character; a point
+    // above or below every line has none under it.
+    const QPointF docPos(pos.x() + m_memo->horizontalScrollBar()->value(),
+                         pos.y() + m_memo->verticalScrollBar()->value());
+    const QRectF rect = m_memo->document()->documentLayout()->blockBoundingRect(block);
+    if (docPos.y() < rect.top() || docPos.y() >= rect.bottom())
+        return -1;
+    return block.blockNumber();
+}
+
+int THostActions::RowForLine(int line) const
+{
+    if (!(m_hideRandomized && m_hideRandomized()))
+        return line;
+    // Hidden rows shift the lines: the address after "[nnn] " names the row.
+    // The icon is an object character and may touch a 15-character address.
+    QString text = m_memo->document()->findBlockByNumber(line).text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    const QStringList pieces = text.split(u' ');
+    if (pieces.size() < 2)
+        return -1;
+    const int row = FindHostRow(*m_hosts, pieces.at(1).trimmed());
+    return row >= 0 ? row : line;
+}
+
+void THostActions::MemoLogMouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    const bool right = button == Qt::RightButton;
+    if (right && !m_menuAttached)
+        return;
+    if (!m_hosts)
+        return;
+    const int line = LineAt(pos);
+    if (line < 0 || line >= m_hosts->size())
+        return;
+    const int row = RowForLine(line);
+    if (row < 0)
+        return;
+
+    if (right) {
+        QTextCursor cursor(m_memo->document()->findBlockByNumber(line));
+        m_memo->setTextCursor(cursor);
+    }
+
+    const QStringList cols = WithoutLineBreaks(m_hosts->at(row).Text).split(u'\t');
+    if (cols.size() < 5)
+        return;
+    m_selectedIP = cols.at(0);
+    m_selectedHostName = cols.at(1);
+    m_selectedIsHA = cols.at(2).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    m_selectedMAC = WithoutLineBreaks(cols.at(3));
+    m_selectedVendor = m_vendors ? m_vendors->LookupVendor(m_selectedMAC) : QString();
+
+    if (right) {
+        m_pop->actions().at(0)->setEnabled(!SelectedHostUrl().isEmpty());
+        m_showMenu(m_pop, m_memo->viewport()->mapToGlobal(pos));
+        return;
+    }
+    if (!m_setStatus)
+        return;
+    if (m_selectedIsHA)
+        m_setStatus(QStringLiteral("Selected Home Assistant: ") + m_selectedHostName + " ("
+                    + m_selectedIP + ") [" + m_selectedMAC + "]");
+    else
+        m_setStatus(QStringLiteral("Selected IP: ") + m_selectedIP + " [" + m_selectedMAC + "]");
+}
+
+QUrl THostActions::SelectedHostUrl() const
+{
+    if (m_selectedIsHA)
+        return QUrl(QStringLiteral("http://") + m_selectedIP + QStringLiteral(":8123/"));
+    if (m_selectedHostName.contains(QLatin1String("[HTTP]")))
+        return QUrl(QStringLiteral("http://") + m_selectedIP + QStringLiteral("/"));
+    return QUrl();
+}
+
+void THostActions::MemoLogDblClick()
+{
+    if (m_selectedIP.isEmpty())
+        return;
+    const QUrl url = SelectedHostUrl();
+    if (url.isEmpty()) {
+        ShowErrorBox(QStringLiteral("Brak znanej usługi HTTP dla tego hosta."));
+        return;
+    }
+    // The report viewer will take these pages once it exists; until then the
+    // default browser shows them.
+    m_openUrl(url);
+}
+
+void THostActions::Openinexternalwebbrowser1Click()
+{
+    const QUrl url = SelectedHostUrl();
+    if (!url.isEmpty())
+        m_openUrl(url);
+}
+
+bool THostActions::MemoLogKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & Qt::ControlModifier)) {
+        PingInConsole();
+        return true;
+    }
+    return false;
+}
+
+void THostActions::PingInConsole()
+{
+    if (IsValidIPv4(m_selectedIP))
+        m_startPing(m_selectedIP);
+}
+
+void THostActions::CopytoclipboardIPMACHost1Click()
+{
+    QGuiApplication::clipboard()->setText(m_selectedHostName + " " + m_selectedIP + "  ["
+                                          + m_selectedMAC + "]   " + m_selectedVendor);
+}
+
+void THostActions::WakeOnLan1Click()
+{
+    m_sendWake(m_selectedMAC);
+}
+
+bool THostActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_memo->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            MemoLogMouseDown(me->button(), me->position().toPoint());
+            // The log has nothing of its own to do with the right button.
+            return me->button() == Qt::RightButton;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                MemoLogDblClick();
+            return false;
+        }
+    } else if (watched == m_memo && event->type() == QEvent::KeyPress) {
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        return MemoLogKeyDown(ke->key(), ke->modifiers());
+    }
+    return QObject::eventFilter(watched, event);
+}
