@@ -1,0 +1,270 @@
+// The drawing of host lines into the log, the caret after a "Show MACs"
+// redraw, and the typed IP help.
+#include "app/main_window.h"
+#include "results/ui/log_view.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+TLogSegment Text(const QString &text, int size, quint32 rgb, bool italic = false, bool underline = false)
+{
+    TLogSegment s;
+    s.text = text;
+    s.pointSize = size;
+    s.rgb = rgb;
+    s.italic = italic;
+    s.underline = underline;
+    return s;
+}
+
+TLogSegment Icon(const char *name)
+{
+    TLogSegment s;
+    s.kind = TLogSegment::Icon;
+    s.icon = QString::fromLatin1(name);
+    return s;
+}
+
+// One drawn piece: an image (its name) or a text run with its format.
+struct TPiece {
+    bool image = false;
+    QString text;
+    QTextCharFormat format;
+};
+
+QList<QList<TPiece>> Pieces(const QTextDocument *doc)
+{
+    QList<QList<TPiece>> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QList<TPiece> line;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            TPiece p;
+            p.image = f.charFormat().isImageFormat();
+            p.text = f.text();
+            p.format = f.charFormat();
+            line << p;
+        }
+        out << line;
+    }
+    return out;
+}
+
+std::unique_ptr<TZtUDPS> Loopback()
+{
+    TAdapterList list;
+    TAdapterInfo lo;
+    lo.Name = QStringLiteral("lo");
+    lo.IP = QStringLiteral("127.0.0.1");
+    lo.Mask = QStringLiteral("255.0.0.0");
+    lo.Gateway = QStringLiteral("127.0.0.1");
+    lo.HwAddr = QByteArray::fromHex("001a2b3c4d5e");
+    list.Adapters << lo;
+    return std::make_unique<TZtUDPS>(list);
+}
+
+} // namespace
+
+class TestLogView : public QObject {
+    Q_OBJECT
+private slots:
+    void drawSegments_data();
+    void drawSegments();
+    void hostTextIsNeverMarkup();
+    void caretBackAfterShowMacs();
+    void ipHelpText();
+};
+
+void TestLogView::drawSegments_data()
+{
+    QTest::addColumn<bool>("endsWithBreak");
+    QTest::newRow("last line drawn") << false;
+    QTest::newRow("last row hidden") << true;
+}
+
+void TestLogView::drawSegments()
+{
+    QFETCH(bool, endsWithBreak);
+    TComposedLog log;
+    TLogLine a;
+    a.segments << Text("[001] ", 9, 0x12A7B8) << Text("127.0.0.1      ", 12, 0x00FF00) << Icon(IconMonitor)
+               << Text(" ", 9, 0x80FF80) << Text("nas [HTTP]", 12, 0xFF0080, false, true)
+               << Text(" [00:1A:2B:3C:4D:5E]", 9, 0x808000) << Text("  [Intel]", 9, 0x768BDE);
+    TLogLine b;
+    // A size of 0 keeps what the snippet left in effect (9 pt).
+    b.segments << Text("[002] ", 9, 0x12A7B8) << Text("127.0.0.9      ", 12, 0x808080, true)
+               << Icon(IconChevron) << Text("no host name", 0, 0x808080, true);
+    log.lines << a << b;
+    log.EndsWithBreak = endsWithBreak;
+
+    QTextEdit edit;
+    edit.setFont(QFont(QStringLiteral("monospace"), 12));
+    DrawComposedLog(&edit, log);
+    const auto pieces = Pieces(edit.document());
+
+    QCOMPARE(pieces.size(), endsWithBreak ? 3 : 2);
+    QCOMPARE(edit.document()->findBlockByNumber(0).text(),
+             QStringLiteral("[001] 127.0.0.1      ") + QChar::ObjectReplacementCharacter
+                 + QStringLiteral(" nas [HTTP] [00:1A:2B:3C:4D:5E]  [Intel]"));
+    if (endsWithBreak)
+        QVERIFY(pieces[2].isEmpty());
+
+    struct TWant {
+        int line;
+        bool image;
+        QString text;
+        QColor colour;
+        qreal size;
+        bool italic;
+        bool underline;
+    };
+    const QList<TWant> want = {
+        {0, false, "[001] ", QColor(0x12, 0xA7, 0xB8), 9, false, false},
+        {0, false, "127.0.0.1      ", QColor(0x00, 0xFF, 0x00), 12, false, false},
+        {0, true, "", QColor(), 0, false, false},
+        {0, false, " ", QColor(0x80, 0xFF, 0x80), 9, false, false},
+        {0, false, "nas [HTTP]", QColor(0xFF, 0x00, 0x80), 12, false, true},
+        {0, false, " [00:1A:2B:3C:4D:5E]", QColor(0x80, 0x80, 0x00), 9, false, false},
+        {0, false, "  [Intel]", QColor(0x76, 0x8B, 0xDE), 9, false, false},
+        {1, false, "[002] ", QColor(0x12, 0xA7, 0xB8), 9, false, false},
+        {1, false, "127.0.0.9      ", QColor(0x80, 0x80, 0x80), 12, true, false},
+        {1, true, "", QColor(), 0, false, false},
+        {1, false, "no host name", QColor(0x80, 0x80, 0x80), 9, true, false},
+    };
+    int index[2] = {0, 0};
+    for (const TWant &w : want) {
+        const QList<TPiece> &line = pieces[w.line];
+        QVERIFY2(index[w.line] < line.size(), qPrintable(w.text));
+        const TPiece &p = line[index[w.line]++];
+        QCOMPARE(p.image, w.image);
+        if (w.image) {
+            const QTextImageFormat img = p.format.toImageFormat();
+            QVERIFY(!edit.document()->resource(QTextDocument::ImageResource, QUrl(img.name())).isNull());
+            QVERIFY(img.width() > 0);
+            continue;
+        }
+        QCOMPARE(p.text, w.text);
+        QCOMPARE(p.format.foreground().color(), w.colour);
+        QCOMPARE(p.format.fontPointSize(), w.size);
+        QCOMPARE(p.format.fontItalic(), w.italic);
+        QCOMPARE(p.format.fontUnderline(), w.underline);
+    }
+    QCOMPARE(index[0], pieces[0].size());
+    QCOMPARE(index[1], pieces[1].size());
+    // Two different pictures, each stored once.
+    QVERIFY(pieces[0][2].format.toImageFormat().name() != pieces[1][2].format.toImageFormat().name());
+}
+
+void TestLogView::hostTextIsNeverMarkup()
+{
+    TComposedLog log;
+    TLogLine a;
+    a.segments << Text("<b>x</b> &amp; <img src=y>", 12, 0x00FFFF);
+    log.lines << a;
+    QTextEdit edit;
+    DrawComposedLog(&edit, log);
+    QCOMPARE(edit.toPlainText(), QStringLiteral("<b>x</b> &amp; <img src=y>"));
+}
+
+void TestLogView::caretBackAfterShowMacs()
+{
+    TForm1 form(nullptr, Loopback());
+    form.cbxHidePhantomHostsARP->setChecked(true); // no rows from the ARP table
+    form.LastScanMode = ipsSingle;
+    for (const char *row : {"127.0.0.2\tone\tFalse\t00:11:32:00:00:20\tFalse",
+                            "127.0.0.3\ttwo\tFalse\t00:1B:21:00:00:30\tFalse",
+                            "127.0.0.4\tthree\tFalse\t\tFalse",
+                            "127.0.0.5\tfour [HTTP]\tFalse\t00:0C:29:00:00:40\tFalse"}) {
+        THostRow r;
+        r.Text = QString::fromLatin1(row);
+        r.HostKey = IpToHostKey(r.Text.section(u'\t', 0, 0));
+        form.HostList << r;
+    }
+    QVERIFY(!form.cbxShowMACs->isChecked());
+    form.RenderHostLog();
+    QTextDocument *doc = form.MemoLog->document();
+    QCOMPARE(doc->blockCount(), 4);
+    QVERIFY(!doc->toPlainText().contains(QStringLiteral("[00:1B:21:00:00:30]")));
+    QVERIFY(form.LogMenuAttached);
+
+    QTextCursor c(doc->findBlockByNumber(2));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
+    form.MemoLog->setTextCursor(c);
+    form.cbxShowMACs->setChecked(true);
+    QCOMPARE(form.SavedCaretLine, 2);
+    QCOMPARE(form.MemoLog->textCursor().blockNumber(), 2);
+    QCOMPARE(form.MemoLog->textCursor().positionInBlock(), 0);
+    QVERIFY(form.MemoLog->updatesEnabled());
+    QVERIFY(doc->findBlockByNumber(1).text().contains(QStringLiteral(" [00:1B:21:00:00:30]")));
+    // The address column is 15 wide whatever the address.
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(doc->findBlockByNumber(i).text().mid(6, 16).size(), 16);
+    QCOMPARE(doc->findBlockByNumber(0).text().mid(6, 15), QStringLiteral("127.0.0.2      "));
+
+    form.cbxShowMACs->setChecked(false);
+    QCOMPARE(form.MemoLog->textCursor().blockNumber(), 2);
+    QVERIFY(!doc->toPlainText().contains(QStringLiteral("[00:1B:21:00:00:30]")));
+
+    // An empty table: Show MACs draws nothing.
+    form.HostList.clear();
+    form.cbxShowMACs->setChecked(true);
+    QCOMPARE(doc->blockCount(), 4);
+}
+
+void TestLogView::ipHelpText()
+{
+    TForm1 form(nullptr, Loopback());
+    form.TypewriterDelayMS = 0;
+    bool enabledWhileTyping = true;
+    // The first character's pause lets this look at the controls.
+    QTimer::singleShot(0, &form, [&] { enabledWhileTyping = form.btnSCAN->isEnabled(); });
+    form.btnIpHelpClick();
+    QVERIFY(!enabledWhileTyping);
+    QVERIFY(form.btnSCAN->isEnabled());
+
+    QString want;
+    for (const TIpHelpRow &row : IpHelpRows) {
+        if (row.TwoEmptyLinesFirst)
+            want += QStringLiteral("\n\n");
+        want += QString::fromUtf8(row.Msg).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    QCOMPARE(form.MemoLog->toPlainText(), want);
+    QVERIFY(want.contains(QStringLiteral("Pełna dowolność \u2013 program")));
+    QCOMPARE(want.count(QChar(0x279C)), 10);
+    QVERIFY(want.endsWith(QStringLiteral("\n                   można stosować spacje i tak są pomijane.")));
+
+    // Colours and styles of a few rows, and the cursor is gone.
+    QTextDocument *doc = form.MemoLog->document();
+    auto formatAt = [doc](const QString &needle) {
+        const QTextCursor found = doc->find(needle);
+        return found.charFormat();
+    };
+    QTextCharFormat title = formatAt(QStringLiteral("Sposoby"));
+    QCOMPARE(title.foreground().color(), QColor(0xA0, 0xA0, 0xFF));
+    QCOMPARE(title.fontWeight(), int(QFont::Bold));
+    QTextCharFormat last = formatAt(QStringLiteral("pomijane"));
+    QCOMPARE(last.foreground().color(), QColor(0xFF, 0xA0, 0xA0));
+    QVERIFY(last.fontItalic());
+    QCOMPARE(last.fontPointSize(), 12.0);
+    QVERIFY(!form.MemoLog->toPlainText().contains(u'_'));
+
+    // A close request stops the typing after the current character.
+    form.TypewriterDelayMS = 1;
+    QTimer::singleShot(30, &form, [&] { form.TypewriterStop = true; });
+    form.btnIpHelpClick();
+    QVERIFY(form.MemoLog->toPlainText().size() < want.size());
+    QVERIFY(!form.MemoLog->toPlainText().endsWith(u'_'));
+    QVERIFY(form.btnSCAN->isEnabled());
+}
+
+QTEST_MAIN(TestLogView)
+#include "tst_log_view.moc"
