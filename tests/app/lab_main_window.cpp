@@ -1,0 +1,70 @@
+// A whole /24 scanned from the window, inside the lab (scanner 198.18.0.10).
+#include "app/main_window.h"
+#include "app/zt_gauge.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+class LabMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void turboAutoScan();
+};
+
+void LabMainWindow::turboAutoScan()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.cbNetInterface->setEditText(QStringLiteral("198.18.0.10"));
+    QCOMPARE(form.SelectedLocalIP, QStringLiteral("198.18.0.10"));
+    form.rbTurboSpeed->click();
+    form.edIP->clear();
+
+    // A timer that must keep ticking while the run goes on.
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(20);
+    connect(&heartbeat, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = qMax(longestGap, now - last);
+        last = now;
+    });
+    QSignalSpy done(&form.Session, &TScanSession::completed);
+    heartbeat.start();
+    clock.start();
+    form.btnSCAN->click();
+    QCOMPARE(form.Session.ResultsExpected, 254);
+    QVERIFY(done.wait(60000));
+    const qint64 runMs = clock.elapsed();
+    heartbeat.stop();
+    qInfo("run %lld ms, longest UI gap %lld ms", runMs, longestGap);
+
+    QCOMPARE(form.pbar->maximum(), 254);
+    QCOMPARE(form.pbar->progress(), 254);
+    const QString label = form.lbProgress->text();
+    QVERIFY2(label.startsWith(QStringLiteral("100%   (254/254)   0:00:")), qPrintable(label));
+    QVERIFY(form.btnSCAN->isEnabled());
+    QVERIFY(form.LogMenuAttached);
+    QVERIFY(!QApplication::overrideCursor());
+    const QString log = form.MemoLog->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("[HTTP]")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("198.18.0.20")), qPrintable(log));
+    // One block per host line, numbered from 1.
+    QTextDocument *doc = form.MemoLog->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        QCOMPARE(b.text().left(6), QStringLiteral("[%1] ").arg(b.blockNumber() + 1, 3, 10, QLatin1Char('0')));
+    QVERIFY(doc->blockCount() >= 5);
+    QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("UI stalled for %1 ms").arg(longestGap)));
+}
+
+QTEST_MAIN(LabMainWindow)
+#include "lab_main_window.moc"
