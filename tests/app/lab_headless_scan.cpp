@@ -96,7 +96,8 @@ void LabHeadlessScan::fullScan()
         QStringList parts; // in this order in the line
     } expect[] = {
         {7, {"no host name", "[5A:11:22:00:00:07]", "  [" + rnd + "]"}},
-        {20, {"nas [HTTP]", "[00:11:32:00:00:20]", "  [Synology"}},
+        // "nas" is shorter than four letters, so the web server's name stands in.
+        {20, {"nginx [HTTP]", "[00:11:32:00:00:20]", "  [Synology"}},
         {40, {"Apache [HTTP]", "[00:0C:29:00:00:40]"}},
         {50, {"homeassistant", "[DC:A6:32:00:00:50]"}},
         {60, {"kitchen-speaker.local", "[00:17:88:00:00:60]"}},
@@ -134,11 +135,12 @@ void LabHeadlessScan::hiddenAndSilent()
     QVERIFY2(r.ms < kRunBoundMs, qPrintable(QString::number(r.ms)));
     QCOMPARE(SsdpLogSize(), ssdpBefore); // no M-SEARCH with --no-upnp
     QVERIFY(!r.lines.contains(kNet + "7"));  // randomized MAC hidden
+    QVERIFY(!r.lines.contains(kNet + "10")); // so is the scanner's own (02:00:00:00:00:10)
     QVERIFY(!r.lines.contains(kNet + "70")); // no phantom rows
     QVERIFY(r.lines.contains(kNet + "20"));
     // Without UPnP .80 keeps its own name form.
     QVERIFY(!r.lines.value(kNet + "80").contains("Lab Media Renderer"));
-    QVERIFY(r.summary.contains("Randomized MACs hidden: 1"));
+    QVERIFY(r.summary.contains("Randomized MACs hidden: 2"));
     QVERIFY(!r.out.contains("[5A:11:22")); // no MACs without --show-macs
 }
 
