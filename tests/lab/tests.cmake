@@ -1,0 +1,13 @@
+# Script-level lab tests. The lab itself comes up in the vvlab fixture
+# (tests/CMakeLists.txt); these run inside its scanner namespace.
+find_program(VV_PYTHON3 NAMES python3)
+if(NOT VV_PYTHON3)
+  set(VV_PYTHON3 python3)
+endif()
+
+# Proves every host of the lab with plain clients, so a broken lab is told
+# apart from a broken scanner.
+add_test(NAME lab_selfcheck
+  COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${VV_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/selfcheck.py)
+set_tests_properties(lab_selfcheck PROPERTIES
+  FIXTURES_REQUIRED vvlab LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
