@@ -3,6 +3,7 @@
 #include "results/vendor_table.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,6 +67,7 @@ private slots:
     void addressTouchingTheIconStillFindsItsRow();
     void rightClickMovesCaretAndShowsMenu_data();
     void rightClickMovesCaretAndShowsMenu();
+    void realMenuShowsOnceAtThePointer();
     void selectionSurvivesClearing();
     void copyText_data();
     void copyText();
@@ -232,8 +234,11 @@ void TestHostActions::clicksThatChangeNothing_data()
 
     const THostList hosts = FixtureHosts();
     const QString plain = DrawnLog(hosts);
-    QTest::newRow("below the last line") << plain << false << true << Qt::LeftButton << -1;
-    QTest::newRow("right, below the last line") << plain << false << true << Qt::RightButton << -1;
+    // Without the short last row, so that the nearest line is a complete one.
+    const QString completeRows = DrawnLog(hosts, {5});
+    QTest::newRow("below the last line") << completeRows << false << true << Qt::LeftButton << -1;
+    QTest::newRow("right, below the last line") << completeRows << false << true
+                                                << Qt::RightButton << -1;
     QTest::newRow("row with four columns") << plain << false << true << Qt::LeftButton << 5;
     QTest::newRow("line past the rows") << plain + "\n[007] 192.168.1.50     > extra" << false
                                         << true << Qt::LeftButton << 6;
@@ -276,7 +281,8 @@ void TestHostActions::clicksThatChangeNothing()
     QCOMPARE(m_actions->SelectedMAC(), QStringLiteral("00:11:32:AA:BB:CC"));
     QVERIFY(m_status.isEmpty());
     QVERIFY(m_menuShownAt.isEmpty());
-    if (!attached)
+    // Left presses move the caret natively; the right button only through us.
+    if (button == Qt::RightButton)
         QCOMPARE(m_memo->textCursor().position(), caretAt);
 }
 
@@ -327,6 +333,25 @@ void TestHostActions::rightClickMovesCaretAndShowsMenu()
     QCOMPARE(m_actions->pop()->actions().at(0)->isEnabled(), browserItem);
     QCOMPARE(m_menuShownAt, QList<QPoint>{m_memo->viewport()->mapToGlobal(at)});
     QVERIFY(m_status.isEmpty());
+}
+
+void TestHostActions::realMenuShowsOnceAtThePointer()
+{
+    m_actions->SetMenuShower({});
+    m_memo->move(20, 30);
+    const QPoint at = PointOnLine(1);
+    QTest::mouseClick(m_memo->viewport(), Qt::RightButton, {}, at);
+    QMenu *pop = m_actions->pop();
+    QVERIFY(pop->isVisible());
+    QCOMPARE(pop->pos(), m_memo->viewport()->mapToGlobal(at));
+    int shownMenus = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        shownMenus += qobject_cast<QMenu *>(w) && w->isVisible();
+    QCOMPARE(shownMenus, 1);
+
+    // Detaching (a run starts) takes an open menu away.
+    m_actions->AttachMenu(false);
+    QVERIFY(!pop->isVisible());
 }
 
 void TestHostActions::selectionSurvivesClearing()
@@ -380,6 +405,8 @@ void TestHostActions::doubleClick()
     m_actions->MemoLogDblClick();
     QVERIFY(m_opened.isEmpty() && m_boxes.isEmpty());
 
+    // A real double click: press and release, then the double-click press.
+    Click(line);
     QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, PointOnLine(line));
     if (url.isEmpty()) {
         QVERIFY(m_opened.isEmpty());

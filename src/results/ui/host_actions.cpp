@@ -38,11 +38,7 @@ THostActions::THostActions(QTextEdit *memoLog, const THostList *hostList,
       m_hosts(hostList),
       m_vendors(vendors),
       m_hideRandomized(std::move(hideRandomized)),
-      m_setStatus(std::move(setStatusText)),
-      m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); }),
-      m_startPing([](const QString &ip) { return ConsolePing::Start(ip); }),
-      m_sendWake([](const QString &mac) { return SendMagicPacket(mac); }),
-      m_showMenu([](QMenu *menu, const QPoint &globalPos) { menu->popup(globalPos); })
+      m_setStatus(std::move(setStatusText))
 {
     BuildMenu();
     // The right button belongs to `pop` alone, so the menu shows once.
@@ -159,7 +155,11 @@ void THostActions::MemoLogMouseDown(Qt::MouseButton button, const QPoint &pos)
 
     if (right) {
         m_pop->actions().at(0)->setEnabled(!SelectedHostUrl().isEmpty());
-        m_showMenu(m_pop, m_memo->viewport()->mapToGlobal(pos));
+        const QPoint at = m_memo->viewport()->mapToGlobal(pos);
+        if (m_showMenu)
+            m_showMenu(m_pop, at);
+        else
+            m_pop->popup(at); // does not block: the handler returns at once
         return;
     }
     if (!m_setStatus)
@@ -169,6 +169,14 @@ void THostActions::MemoLogMouseDown(Qt::MouseButton button, const QPoint &pos)
                     + m_selectedIP + ") [" + m_selectedMAC + "]");
     else
         m_setStatus(QStringLiteral("Selected IP: ") + m_selectedIP + " [" + m_selectedMAC + "]");
+}
+
+void THostActions::OpenUrl(const QUrl &url)
+{
+    if (m_openUrl)
+        m_openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 QUrl THostActions::SelectedHostUrl() const
@@ -191,14 +199,14 @@ void THostActions::MemoLogDblClick()
     }
     // The report viewer will take these pages once it exists; until then the
     // default browser shows them.
-    m_openUrl(url);
+    OpenUrl(url);
 }
 
 void THostActions::Openinexternalwebbrowser1Click()
 {
     const QUrl url = SelectedHostUrl();
     if (!url.isEmpty())
-        m_openUrl(url);
+        OpenUrl(url);
 }
 
 bool THostActions::MemoLogKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -212,8 +220,12 @@ bool THostActions::MemoLogKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void THostActions::PingInConsole()
 {
-    if (IsValidIPv4(m_selectedIP))
+    if (!IsValidIPv4(m_selectedIP))
+        return;
+    if (m_startPing)
         m_startPing(m_selectedIP);
+    else
+        ConsolePing::Start(m_selectedIP);
 }
 
 void THostActions::CopytoclipboardIPMACHost1Click()
@@ -224,7 +236,10 @@ void THostActions::CopytoclipboardIPMACHost1Click()
 
 void THostActions::WakeOnLan1Click()
 {
-    m_sendWake(m_selectedMAC);
+    if (m_sendWake)
+        m_sendWake(m_selectedMAC);
+    else
+        SendMagicPacket(m_selectedMAC);
 }
 
 bool THostActions::eventFilter(QObject *watched, QEvent *event)

@@ -66,8 +66,9 @@ public:
     // empty when it serves neither.
     QUrl SelectedHostUrl() const;
 
-    // Replaceable outside effects (tests record instead of acting). Defaults:
-    // the default browser, ConsolePing::Start, SendMagicPacket, QMenu::popup.
+    // Replaceable outside effects (tests record instead of acting). An empty
+    // function restores the default: the default browser, ConsolePing::Start,
+    // SendMagicPacket, QMenu::popup.
     void SetUrlOpener(TUrlOpener opener) { m_openUrl = std::move(opener); }
     void SetPingStarter(TPingStarter starter) { m_startPing = std::move(starter); }
     void SetWakeSender(TWakeSender sender) { m_sendWake = std::move(sender); }
@@ -91,6 +92,7 @@ private:
     // beyond the text.
     int LineAt(const QPoint &pos) const;
     int RowForLine(int line) const;
+    void OpenUrl(const QUrl &url);
 
     QTextEdit *m_memo;
     const THostList *m_hosts;
