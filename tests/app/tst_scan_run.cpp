@@ -197,7 +197,6 @@ private slots:
         QSignalSpy done(&form->Session, &TScanSession::completed);
         form->btnSCAN->click();
         QVERIFY(done.wait(20000));
-        const QString label = form->lbProgress->text();
         form->RefreshIP1Click(QStringLiteral("127.0.0.1"));
         QVERIFY(form->ScanInProgress);
         QVERIFY(!form->btnSCAN->isEnabled());
@@ -208,7 +207,6 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(form->lbProgress->text(), QStringLiteral("0%")); // no ticker, no final time
         QCOMPARE(form->MemoLog->document()->blockCount(), 1);
-        Q_UNUSED(label);
     }
 };
 
