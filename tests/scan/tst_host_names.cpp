@@ -31,7 +31,7 @@ void TstHostNames::cleanHostName_data()
     QTest::newRow("Czech kept") << QString::fromUtf16(u"Příliš") << QString::fromUtf16(u"Příliš");
     QTest::newRow("euro kept") << QString::fromUtf16(u"€uro") << QString::fromUtf16(u"€uro");
     QTest::newRow("CJK") << QString::fromUtf16(u"pc漢字") << "pc??";
-    QTest::newRow("Cyrillic") << QString::fromUtf16(u"пк-1") << "??-1";
+    QTest::newRow("Cyrillic") << QString::fromUtf16(u"пк-1") << "?" "?-1";
     QTest::newRow("Latin-1 outside 1250") << QString::fromUtf16(u"Señor") << "Se?or";
     QTest::newRow("astral character is one ?") << QString::fromUtf16(u"a\U0001F600b") << "a?b";
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << "?";

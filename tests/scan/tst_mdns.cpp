@@ -100,10 +100,10 @@ void TstMdns::buildQueryLabels_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
     QTest::addColumn<QByteArray>("question");
-    QTest::newRow("A") << "mypc.local" << 1 << QByteArray("\x04mypc\x05local\0\0\x01\0\x01", 15);
+    QTest::newRow("A") << "mypc.local" << 1 << QByteArray("\x04mypc\x05local\0\0\x01\0\x01", 16);
     QTest::newRow("code page 1250")
         << QString::fromUtf16(u"żółw.local") << 1
-        << QByteArray("\x04\xbf\xf3\xb3w\x05local\0\0\x01\0\x01", 15);
+        << QByteArray("\x04\xbf\xf3\xb3w\x05local\0\0\x01\0\x01", 16);
     QTest::newRow("empty part") << "a..b" << 12 << QByteArray("\x01" "a\0\x01" "b\0\0\x0c\0\x01", 10);
 }
 
