@@ -525,6 +525,7 @@ void TForm1::FormCreate()
     Session.pcIP = pcIP;
     Session.pcMAC = ZtUDPS1->pcMAC();
     ConnectScanSession();
+    ConnectHostActions();
 
     ShowWelcomeText();
     ReadSettings();

@@ -30,6 +30,7 @@ class TLinkLabel;
 class TZtFormSR;
 class TZtGauge;
 class TfrmAbout;
+class THostActions;
 
 // The maker's home page, opened by the header's logo and link.
 extern const char *const MakerHomePage;
@@ -174,9 +175,13 @@ public:
     int SavedCaretLine = 0;     // log line of the caret before a redraw the user caused
     int TypewriterDelayMS = 20; // per character of the IP help; tests set 0
     bool LogMenuAttached = false;
-    // Puts the log's pop-up menu on (or takes it off) the log. The host
-    // actions hang their menu here; until then only the state is kept.
+    // Puts the log's pop-up menu on (or takes it off) the log: it is there
+    // only while results are shown.
     void AttachLogMenu(bool on);
+
+    // ---- Host actions (main_window_actions.cpp) ----
+    // Selection, clicks, keys and the pop-up menu of the log.
+    THostActions *HostActions = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -188,6 +193,7 @@ private:
     void BuildTopBar(QWidget *host);
     void BuildPages(QWidget *host);
     void BuildStatusBar();
+    void ConnectHostActions();
     void FormCreate();
     void FormShow();
     void FormClose();

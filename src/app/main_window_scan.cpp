@@ -6,6 +6,7 @@
 #include "app/link_label.h"
 #include "app/message_boxes.h"
 #include "app/zt_gauge.h"
+#include "results/ui/host_actions.h"
 #include "results/ui/log_view.h"
 #include "scan/progress_text.h"
 
@@ -71,6 +72,8 @@ void TForm1::ConnectScanSession()
 void TForm1::AttachLogMenu(bool on)
 {
     LogMenuAttached = on;
+    if (HostActions)
+        HostActions->AttachMenu(on);
 }
 
 void TForm1::SetWaitCursor(bool on)

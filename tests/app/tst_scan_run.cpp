@@ -2,6 +2,7 @@
 // adapter is 127.0.0.1, every target lies in 127.0.0.0/8 and UPnP
 // discovery is always switched off.
 #include "app/main_window.h"
+#include "results/ui/host_actions.h"
 #include "app/link_label.h"
 #include "app/message_boxes.h"
 #include "app/zt_gauge.h"
@@ -134,6 +135,7 @@ private slots:
         QVERIFY(QApplication::overrideCursor());
         QVERIFY(!form->MemoLog->updatesEnabled());
         QVERIFY(!form->LogMenuAttached);
+        QVERIFY(!form->HostActions->MenuAttached());
         QCOMPARE(form->PageControl->currentWidget(), form->tbScaner);
         QCOMPARE(form->pbar->barColor(), QColor(0xFF, 0x00, 0x80));
         QCOMPARE(form->pbar->backColor(), QColor(0xC5, 0xC5, 0xE2));
@@ -147,6 +149,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(form->MemoLog->updatesEnabled());
         QVERIFY(form->LogMenuAttached);
+        QVERIFY(form->HostActions->MenuAttached());
         QCOMPARE(form->pbar->progress(), form->pbar->maximum());
         QVERIFY(form->lbProgress->text().startsWith(QStringLiteral("100%   (1/1)   0:00:0")));
         QCOMPARE(form->MemoLog->document()->blockCount(), 1);
