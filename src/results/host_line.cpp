@@ -8,27 +8,6 @@ constexpr int kTextSize = 12;  // the log's font
 constexpr int kSmallSize = 9;  // numbers, MACs, vendors; what the icon snippets leave in effect
 constexpr quint32 kSnippetColour = 0x80FF80; // \cf1 of the icon snippets
 
-TLogSegment TextSeg(const QString &text, int size, quint32 rgb, bool italic = false,
-                    bool underline = false)
-{
-    TLogSegment s;
-    s.kind = TLogSegment::Text;
-    s.text = text;
-    s.pointSize = size;
-    s.rgb = rgb;
-    s.italic = italic;
-    s.underline = underline;
-    return s;
-}
-
-TLogSegment IconSeg(const char *name)
-{
-    TLogSegment s;
-    s.kind = TLogSegment::Icon;
-    s.icon = QString::fromLatin1(name);
-    return s;
-}
-
 bool IsTrue(const QString &s)
 {
     return s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
@@ -91,9 +70,9 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
         line.rowIndex = j;
         QList<TLogSegment> &seg = line.segments;
 
-        seg << TextSeg(QString::asprintf("[%.3d] ", n), kSmallSize, 0x12A7B8);
+        seg << TLogSegment::MakeText(QString::asprintf("[%.3d] ", n), kSmallSize, 0x12A7B8);
         ++n;
-        seg << TextSeg(ip.leftJustified(15, u' '), kTextSize, noReply ? 0x808080 : 0x00FF00, noReply);
+        seg << TLogSegment::MakeText(ip.leftJustified(15, u' '), kTextSize, noReply ? 0x808080 : 0x00FF00, noReply);
 
         const char *icon = IconChevron;
         if (isPc)
@@ -102,11 +81,11 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
             icon = IconHeart;
         else if (isHttp)
             icon = IconWeb;
-        seg << IconSeg(icon);
-        seg << TextSeg(QStringLiteral(" "), kSmallSize, kSnippetColour);
+        seg << TLogSegment::MakeIcon(icon);
+        seg << TLogSegment::MakeText(QStringLiteral(" "), kSmallSize, kSnippetColour);
 
         if (asHost) {
-            seg << TextSeg(QStringLiteral("no host name"), kSmallSize, 0x808080, noReply);
+            seg << TLogSegment::MakeText(QStringLiteral("no host name"), kSmallSize, 0x808080, noReply);
         } else {
             quint32 colour = 0x00FFFF;
             bool underline = false;
@@ -116,17 +95,17 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
                 colour = 0xFF0080;
                 underline = true;
             }
-            seg << TextSeg(hostName, kTextSize, colour, false, underline);
+            seg << TLogSegment::MakeText(hostName, kTextSize, colour, false, underline);
         }
 
         if (!mac.isEmpty() && options.showMacs)
-            seg << TextSeg(QLatin1String(" [") + mac + u']', kSmallSize, 0x808000, noReply);
+            seg << TLogSegment::MakeText(QLatin1String(" [") + mac + u']', kSmallSize, 0x808000, noReply);
 
         if (!vendor.isEmpty()) {
             quint32 colour = vendor.contains(QLatin1String("Randomizowany MAC")) ? 0xC0C0C0 : 0x768BDE;
             if (noReply)
                 colour = 0x808080;
-            seg << TextSeg(QLatin1String("  [") + vendor + u']', kSmallSize, colour);
+            seg << TLogSegment::MakeText(QLatin1String("  [") + vendor + u']', kSmallSize, colour);
         }
 
         log.lines << line;

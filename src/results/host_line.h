@@ -17,6 +17,25 @@ struct TLogSegment {
     quint32 rgb = 0;     // 0xRRGGBB
     bool italic = false;
     bool underline = false;
+
+    static TLogSegment MakeText(const QString &text, int pointSize, quint32 rgb,
+                                bool italic = false, bool underline = false)
+    {
+        TLogSegment s;
+        s.text = text;
+        s.pointSize = pointSize;
+        s.rgb = rgb;
+        s.italic = italic;
+        s.underline = underline;
+        return s;
+    }
+    static TLogSegment MakeIcon(const QString &itemName)
+    {
+        TLogSegment s;
+        s.kind = Icon;
+        s.icon = itemName;
+        return s;
+    }
 };
 
 struct TLogLine {

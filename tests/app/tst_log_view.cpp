@@ -1,6 +1,7 @@
 // The drawing of host lines into the log, the caret after a "Show MACs"
 // redraw, and the typed IP help.
 #include "app/main_window.h"
+#include "support/loopback_interface.h"
 #include "results/ui/log_view.h"
 
 #include <QCheckBox>
@@ -17,21 +18,12 @@ namespace {
 
 TLogSegment Text(const QString &text, int size, quint32 rgb, bool italic = false, bool underline = false)
 {
-    TLogSegment s;
-    s.text = text;
-    s.pointSize = size;
-    s.rgb = rgb;
-    s.italic = italic;
-    s.underline = underline;
-    return s;
+    return TLogSegment::MakeText(text, size, rgb, italic, underline);
 }
 
 TLogSegment Icon(const char *name)
 {
-    TLogSegment s;
-    s.kind = TLogSegment::Icon;
-    s.icon = QString::fromLatin1(name);
-    return s;
+    return TLogSegment::MakeIcon(QString::fromLatin1(name));
 }
 
 // One drawn piece: an image (its name) or a text run with its format.
@@ -59,18 +51,6 @@ QList<QList<TPiece>> Pieces(const QTextDocument *doc)
     return out;
 }
 
-std::unique_ptr<TZtUDPS> Loopback()
-{
-    TAdapterList list;
-    TAdapterInfo lo;
-    lo.Name = QStringLiteral("lo");
-    lo.IP = QStringLiteral("127.0.0.1");
-    lo.Mask = QStringLiteral("255.0.0.0");
-    lo.Gateway = QStringLiteral("127.0.0.1");
-    lo.HwAddr = QByteArray::fromHex("001a2b3c4d5e");
-    list.Adapters << lo;
-    return std::make_unique<TZtUDPS>(list);
-}
 
 } // namespace
 
@@ -177,7 +157,7 @@ void TestLogView::hostTextIsNeverMarkup()
 
 void TestLogView::caretBackAfterShowMacs()
 {
-    TForm1 form(nullptr, Loopback());
+    TForm1 form(nullptr, LoopbackInterface());
     form.cbxHidePhantomHostsARP->setChecked(true); // no rows from the ARP table
     form.LastScanMode = ipsSingle;
     for (const char *row : {"127.0.0.2\tone\tFalse\t00:11:32:00:00:20\tFalse",
@@ -222,7 +202,7 @@ void TestLogView::caretBackAfterShowMacs()
 
 void TestLogView::ipHelpText()
 {
-    TForm1 form(nullptr, Loopback());
+    TForm1 form(nullptr, LoopbackInterface());
     form.TypewriterDelayMS = 0;
     bool enabledWhileTyping = true;
     // The first character's pause lets this look at the controls.

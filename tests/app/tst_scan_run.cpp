@@ -2,6 +2,7 @@
 // adapter is 127.0.0.1, every target lies in 127.0.0.0/8 and UPnP
 // discovery is always switched off.
 #include "app/main_window.h"
+#include "support/loopback_interface.h"
 #include "results/ui/host_actions.h"
 #include "app/link_label.h"
 #include "app/message_boxes.h"
@@ -22,18 +23,6 @@
 
 namespace {
 
-std::unique_ptr<TZtUDPS> Loopback()
-{
-    TAdapterList list;
-    TAdapterInfo lo;
-    lo.Name = QStringLiteral("lo");
-    lo.IP = QStringLiteral("127.0.0.1");
-    lo.Mask = QStringLiteral("255.0.0.0");
-    lo.Gateway = QStringLiteral("127.0.0.1");
-    lo.HwAddr = QByteArray::fromHex("001a2b3c4d5e");
-    list.Adapters << lo;
-    return std::make_unique<TZtUDPS>(list);
-}
 
 } // namespace
 
@@ -44,7 +33,7 @@ private:
 
     std::unique_ptr<TForm1> NewForm()
     {
-        auto form = std::make_unique<TForm1>(nullptr, Loopback());
+        auto form = std::make_unique<TForm1>(nullptr, LoopbackInterface());
         form->cbxDisableUPnP->setChecked(true); // nothing multicast
         form->rbTurboSpeed->click();
         form->show();
