@@ -53,14 +53,11 @@ void TResolveHostThread::ProbeHost(const QString &address)
     };
 
     auto pingAnswered = [this, &address] {
-        const QString status = IcmpEcho::Ping(address, FLocalBindIP, FPingTimeout);
-        // The reply status is final once Ping returns; the polling keeps the
-        // old bound on how long a silent host may take.
-        for (int look = 0; look < 9; ++look) {
-            if (status == QLatin1String("OK"))
-                return true;
-            QThread::msleep(50);
-        }
+        if (IcmpEcho::Ping(address, FLocalBindIP, FPingTimeout) == QLatin1String("OK"))
+            return true;
+        // The reply status used to be polled 9 times, 50 ms apart; a silent
+        // host keeps that cost so run times stay what users know.
+        QThread::msleep(9 * 50);
         return false;
     };
 
