@@ -1,5 +1,7 @@
 #include "platform/icmp_echo.h"
 
+#include "scan/scan_input.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -39,12 +41,14 @@ int clampTimeout(int seconds)
 
 #ifdef Q_OS_LINUX
 
+// Parts read as decimal, as the scan target was checked ("010" is ten).
 bool parseIPv4(const QString &text, in_addr &out)
 {
-    const QByteArray t = text.trimmed().toLatin1();
-    if (t.isEmpty())
+    quint32 value = 0;
+    if (!IPv4Value(text.trimmed(), value))
         return false;
-    return inet_pton(AF_INET, t.constData(), &out) == 1;
+    out.s_addr = htonl(value);
+    return true;
 }
 
 // RAII for a socket descriptor.
@@ -100,7 +104,7 @@ quint16 checksum(const unsigned char *data, size_t len)
 struct Echo {
     quint16 id = 0;
     quint16 seq = 0;
-    unsigned char payload[kPayloadSize] {};
+    alignas(quint32) unsigned char payload[kPayloadSize] {}; // filled as 32-bit words
 };
 
 Echo makeEcho()
@@ -245,8 +249,11 @@ int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSecon
     QStringList args {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
                       QStringLiteral("-W"), QString::number(timeoutSeconds)};
     in_addr src {};
-    if (parseIPv4(localBindIP, src) && isOwnAddress(src))
-        args << QStringLiteral("-I") << localBindIP.trimmed();
+    if (parseIPv4(localBindIP, src) && isOwnAddress(src)) {
+        char srcText[INET_ADDRSTRLEN] {};
+        ::inet_ntop(AF_INET, &src, srcText, sizeof srcText);
+        args << QStringLiteral("-I") << QString::fromLatin1(srcText);
+    }
     args << QString::fromLatin1(text);
 
     QProcess p;

@@ -3,6 +3,7 @@
 #include "platform/icmp_echo.h"
 #include "scan/host_name.h"
 #include "scan/mdns.h"
+#include "scan/scan_input.h"
 
 #include <QMetaObject>
 
@@ -113,11 +114,12 @@ bool IsPoorHostName(const QString &name, const QString &address)
 
 QString SystemHostName(const QString &address)
 {
+    quint32 value = 0;
+    if (!IPv4Value(address, value))
+        return address;
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
-    const QByteArray text = address.toLatin1();
-    if (inet_pton(AF_INET, text.constData(), &sa.sin_addr) != 1)
-        return address;
+    sa.sin_addr.s_addr = htonl(value);
     char host[NI_MAXHOST];
     if (getnameinfo(reinterpret_cast<const sockaddr *>(&sa), sizeof sa, host, sizeof host, nullptr,
                     0, NI_NAMEREQD)

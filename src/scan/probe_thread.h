@@ -44,9 +44,10 @@ private:
 };
 
 // The probe steps, usable on their own (each blocks its caller).
-bool ProbeHttp(const QString &address, const QString &localBindIP);
-QString GetHttpServerName(const QString &address, const QString &localBindIP);
-bool ProbeHomeAssistant(const QString &address, const QString &localBindIP);
+// The port is given only by tests.
+bool ProbeHttp(const QString &address, const QString &localBindIP, quint16 port = 80);
+QString GetHttpServerName(const QString &address, const QString &localBindIP, quint16 port = 80);
+bool ProbeHomeAssistant(const QString &address, const QString &localBindIP, quint16 port = 8123);
 bool IsPoorHostName(const QString &name, const QString &address);
 // The system's address-to-name lookup; the address itself when no name is known.
 QString SystemHostName(const QString &address);

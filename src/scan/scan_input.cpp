@@ -157,14 +157,23 @@ void ParseScanInput(const QString &text, TScanInput &rec, const QString &selecte
 
 bool IsValidIPv4(const QString &text)
 {
+    quint32 value = 0;
+    return IPv4Value(text, value);
+}
+
+bool IPv4Value(const QString &text, quint32 &value)
+{
     const QStringList parts = text.split(u'.');
     if (parts.size() != 4)
         return false;
-    int value = 0;
+    quint32 v = 0;
+    int octet = 0;
     for (const QString &p : parts) {
-        if (!WholeNumberIn(p, 0, 255, value))
+        if (!WholeNumberIn(p, 0, 255, octet))
             return false;
+        v = v << 8 | quint32(octet);
     }
+    value = v;
     return true;
 }
 

@@ -8,29 +8,41 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QThread>
 
 namespace {
 
 constexpr int kReadWaitMs = 300;
+// A hostile server may send without end: what one read takes from the socket,
+// and how long a line may grow before it counts as read, stay bounded.
+constexpr qint64 kMaxChunk = 64 * 1024;
+constexpr qsizetype kMaxLine = 16 * 1024;
 
 // A blocking client that reads CR LF lines or whole packets, each read
 // waiting at most 300 ms. Once the peer has closed and the buffer is drained,
 // reads return at once.
 class ProbeConnection {
 public:
+    ProbeConnection()
+    {
+        m_socket.setProxy(QNetworkProxy::NoProxy);
+        m_socket.setReadBufferSize(kMaxChunk);
+    }
+
     bool Connect(const QString &address, quint16 port, const QString &localBindIP, int timeoutMs)
     {
-        const QHostAddress target(address);
-        if (target.isNull() || target.protocol() != QAbstractSocket::IPv4Protocol)
+        quint32 target = 0;
+        if (!IPv4Value(address, target))
             return false;
-        if (IsValidIPv4(localBindIP)) {
-            const QHostAddress local(localBindIP);
-            if (local.isNull() || !m_socket.bind(local, 0))
-                return false;
-        }
-        m_socket.connectToHost(target, port);
+        quint32 local = 0;
+        // Bound only when the address is ours: the selector may hold a subnet
+        // (a VPN route), and then the routing table picks the source, as for
+        // the ping.
+        if (IPv4Value(localBindIP, local) && !m_socket.bind(QHostAddress(local), 0))
+            m_socket.abort();
+        m_socket.connectToHost(QHostAddress(target), port);
         if (!m_socket.waitForConnected(timeoutMs)) {
             m_socket.abort();
             return false;
@@ -51,14 +63,16 @@ public:
     }
 
     // The next line without its CR LF; empty when none completes in 300 ms.
+    // A line longer than kMaxLine is taken in pieces of that size.
     QString ReadLine()
     {
         QDeadlineTimer deadline(kReadWaitMs);
         for (;;) {
             const qsizetype end = m_buffer.indexOf("\r\n");
-            if (end >= 0) {
-                const QByteArray line = m_buffer.left(end);
-                m_buffer.remove(0, end + 2);
+            if (end >= 0 || m_buffer.size() >= kMaxLine) {
+                const qsizetype take = end >= 0 && end <= kMaxLine ? end : kMaxLine;
+                const QByteArray line = m_buffer.left(take);
+                m_buffer.remove(0, take == end ? end + 2 : take);
                 return CodePage1250::Decode(line);
             }
             if (!WaitForData(deadline))
@@ -80,7 +94,10 @@ public:
 
     // The peer closed and nothing more can arrive.
     bool Finished() const { return m_closed; }
-    bool HasCompleteLine() const { return m_buffer.contains("\r\n"); }
+    bool HasCompleteLine() const
+    {
+        return m_buffer.contains("\r\n") || m_buffer.size() >= kMaxLine;
+    }
 
     void Close()
     {
@@ -100,7 +117,7 @@ private:
                 return false;
             m_socket.waitForReadyRead(int(left));
         }
-        const QByteArray data = m_socket.readAll();
+        const QByteArray data = m_socket.read(kMaxChunk);
         if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.bytesAvailable() == 0)
             m_closed = true;
         if (data.isEmpty())
@@ -153,10 +170,10 @@ QString StripBlanks(const QString &text)
 
 } // namespace
 
-bool ProbeHttp(const QString &address, const QString &localBindIP)
+bool ProbeHttp(const QString &address, const QString &localBindIP, quint16 port)
 {
     ProbeConnection c;
-    if (!c.Connect(address, 80, localBindIP, 1000) || !c.Send(PlainRequest(address)))
+    if (!c.Connect(address, port, localBindIP, 1000) || !c.Send(PlainRequest(address)))
         return false;
     for (int i = 0; i < 10; ++i) {
         const QString line = c.ReadLine();
@@ -185,10 +202,10 @@ QString ServerProductFromHeader(const QString &line)
     return StripBlanks(product);
 }
 
-QString GetHttpServerName(const QString &address, const QString &localBindIP)
+QString GetHttpServerName(const QString &address, const QString &localBindIP, quint16 port)
 {
     ProbeConnection c;
-    if (!c.Connect(address, 80, localBindIP, 400) || !c.Send(PlainRequest(address)))
+    if (!c.Connect(address, port, localBindIP, 400) || !c.Send(PlainRequest(address)))
         return QString();
     for (int i = 0; i < 11; ++i) {
         const QString line = c.ReadLine();
@@ -200,10 +217,10 @@ QString GetHttpServerName(const QString &address, const QString &localBindIP)
     return QString();
 }
 
-bool ProbeHomeAssistant(const QString &address, const QString &localBindIP)
+bool ProbeHomeAssistant(const QString &address, const QString &localBindIP, quint16 port)
 {
     ProbeConnection first;
-    if (!first.Connect(address, 8123, localBindIP, 1000)
+    if (!first.Connect(address, port, localBindIP, 1000)
         || !first.Send(HomeAssistantRequest(QStringLiteral("/"), address)))
         return false;
 
@@ -231,20 +248,22 @@ bool ProbeHomeAssistant(const QString &address, const QString &localBindIP)
     if (redirect && !target.isEmpty()) {
         first.Close();
         QThread::msleep(100);
-        if (!second.Connect(address, 8123, localBindIP, 1000)
+        if (!second.Connect(address, port, localBindIP, 1000)
             || !second.Send(HomeAssistantRequest(target, address)))
             return false;
         page = &second;
     }
 
-    static const QLatin1String kTitle("<title>home assistant</title>");
-    QByteArray body;
+    static const QByteArray kTitle("<title>home assistant</title>");
+    // Only the tail that could begin a title split across packets is kept.
+    QByteArray seen;
     for (int i = 0; i < 150; ++i) {
         const QByteArray packet = page->ReadPacket();
         if (!packet.isEmpty()) {
-            body.append(packet.toLower());
-            if (body.contains(kTitle.data()))
+            seen.append(packet.toLower());
+            if (seen.contains(kTitle))
                 return true;
+            seen = seen.right(kTitle.size() - 1);
         }
         if (page->Finished())
             break;

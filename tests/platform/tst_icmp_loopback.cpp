@@ -59,6 +59,9 @@ private slots:
         // selector) must not make the host look silent.
         QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("203.0.113.0"), 1, method),
                  QStringLiteral("OK"));
+        // Leading zeros are decimal, as the scan target was checked.
+        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.000.000.001"), QString(), 1, method),
+                 QStringLiteral("OK"));
         QVERIFY(t.elapsed() < 3000);
     }
 

@@ -11,6 +11,8 @@ private slots:
     void recordIsResetBetweenCalls();
     void isValidIPv4_data();
     void isValidIPv4();
+    void ipv4Value_data();
+    void ipv4Value();
     void ipPrefix3_data();
     void ipPrefix3();
     void detectBaseNetwork_data();
@@ -154,6 +156,29 @@ void TstScanInput::isValidIPv4()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(IsValidIPv4(text), valid);
+}
+
+void TstScanInput::ipv4Value_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("value");
+    QTest::newRow("plain") << "192.168.1.7" << true << 0xC0A80107u;
+    QTest::newRow("leading zeros decimal") << "010.001.000.010" << true << 0x0A01000Au;
+    QTest::newRow("max") << "255.255.255.255" << true << 0xFFFFFFFFu;
+    QTest::newRow("256") << "1.2.3.256" << false << 0u;
+    QTest::newRow("three parts") << "1.2.3" << false << 0u;
+}
+
+void TstScanInput::ipv4Value()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(uint, value);
+    quint32 v = 0;
+    QCOMPARE(IPv4Value(text, v), valid);
+    if (valid)
+        QCOMPARE(v, quint32(value));
 }
 
 void TstScanInput::ipPrefix3_data()
