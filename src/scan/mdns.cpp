@@ -189,7 +189,8 @@ QString MdnsQueryTo(const QString &name, quint16 type, const QHostAddress &dest,
         if (!socket.hasPendingDatagrams()
             && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             break;
-        while (socket.hasPendingDatagrams()) {
+        // A steady stream of datagrams must not hold the lookup past its time.
+        while (socket.hasPendingDatagrams() && !deadline.hasExpired()) {
             buffer.resize(kMaxReply);
             const qint64 n = socket.readDatagram(buffer.data(), kMaxReply);
             if (n <= 0)
