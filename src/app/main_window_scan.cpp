@@ -250,6 +250,9 @@ void TForm1::cbNetInterfaceChange()
 void TForm1::btnIpHelpClick()
 {
     EnableDisableControls(false);
+    // The log no longer shows hosts: a right click must not offer to
+    // refresh one (that would redraw the log under the typing).
+    AttachLogMenu(false);
     MemoLog->clear();
     // A close request raises the flag and ends the whole help, not just a row.
     TypewriterStop = false;

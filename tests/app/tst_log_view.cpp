@@ -2,6 +2,7 @@
 // redraw, and the typed IP help.
 #include "app/main_window.h"
 #include "support/loopback_interface.h"
+#include "results/ui/host_actions.h"
 #include "results/ui/log_view.h"
 
 #include <QCheckBox>
@@ -62,6 +63,7 @@ private slots:
     void hostTextIsNeverMarkup();
     void caretBackAfterShowMacs();
     void ipHelpText();
+    void typewriterOutlivesItsEdit();
 };
 
 void TestLogView::drawSegments_data()
@@ -204,12 +206,20 @@ void TestLogView::ipHelpText()
 {
     TForm1 form(nullptr, LoopbackInterface());
     form.TypewriterDelayMS = 0;
+    form.AttachLogMenu(true); // results were on show
     bool enabledWhileTyping = true;
+    bool menuWhileTyping = true;
     // The first character's pause lets this look at the controls.
-    QTimer::singleShot(0, &form, [&] { enabledWhileTyping = form.btnSCAN->isEnabled(); });
+    QTimer::singleShot(0, &form, [&] {
+        enabledWhileTyping = form.btnSCAN->isEnabled();
+        menuWhileTyping = form.HostActions->MenuAttached();
+    });
     form.btnIpHelpClick();
     QVERIFY(!enabledWhileTyping);
     QVERIFY(form.btnSCAN->isEnabled());
+    // No host actions on help text, neither while typing nor after.
+    QVERIFY(!menuWhileTyping);
+    QVERIFY(!form.LogMenuAttached);
 
     QString want;
     for (const TIpHelpRow &row : IpHelpRows) {
@@ -244,6 +254,16 @@ void TestLogView::ipHelpText()
     QVERIFY(form.MemoLog->toPlainText().size() < want.size());
     QVERIFY(!form.MemoLog->toPlainText().endsWith(u'_'));
     QVERIFY(form.btnSCAN->isEnabled());
+}
+
+void TestLogView::typewriterOutlivesItsEdit()
+{
+    auto *edit = new QTextEdit;
+    bool stop = false;
+    QTimer::singleShot(20, this, [edit] { delete edit; });
+    TypewriterDisplay(edit, QStringLiteral("a long enough text to be typed"), Qt::green, Qt::red, {},
+                      QStringLiteral("Consolas"), 12, 5, stop);
+    // Reaching this line is the test: the edit went away between characters.
 }
 
 QTEST_MAIN(TestLogView)

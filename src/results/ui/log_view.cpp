@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -99,12 +100,14 @@ void TypewriterDisplay(QTextEdit *myMemo, const QString &Msg, QColor Color, QCol
                        TFontStyles Styl, const QString &FontName, int FontSize, int DelayMS,
                        const bool &stopFlag)
 {
-    if (!myMemo)
+    // The pauses run the event loop, in which the edit may go away.
+    const QPointer<QTextEdit> memo(myMemo);
+    if (!memo)
         return;
     QTextDocument *doc = myMemo->document();
     const QTextCharFormat text = TypeFormat(Color, Styl, FontName, FontSize);
     const QTextCharFormat cursor = TypeFormat(cursorColor, {}, FontName, FontSize);
-    for (int i = 0; i < Msg.size() && !stopFlag; ++i) {
+    for (int i = 0; i < Msg.size() && memo && !stopFlag; ++i) {
         RemoveCursorMark(doc);
         QTextCursor c(doc);
         c.movePosition(QTextCursor::End);
@@ -124,6 +127,8 @@ void TypewriterDisplay(QTextEdit *myMemo, const QString &Msg, QColor Color, QCol
         myMemo->setTextCursor(c);
         Pause(DelayMS);
     }
+    if (!memo)
+        return;
     RemoveCursorMark(doc);
     ScrollLogToEnd(myMemo);
 }
