@@ -43,10 +43,12 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     TForm1 form;
-    // A session that ends, or a termination signal, closes at once: no
-    // questions, settings and window place still saved.
+    // The session manager asks for the data at checkpoints as well as at
+    // log-off, so that only saves; its end of the application, like a
+    // termination signal, closes at once (TForm1::eventFilter), settings and
+    // window place saved.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager &) { form.EndSessionClose(); });
+                     [&form](QSessionManager &) { form.SaveSessionState(); });
     TTerminationWatcher watcher;
     QObject::connect(&watcher, &TTerminationWatcher::terminationRequested, &form,
                      [&form](int) { form.EndSessionClose(); });

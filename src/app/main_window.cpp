@@ -98,7 +98,8 @@ TForm1::TForm1(QWidget *parent, std::unique_ptr<TZtUDPS> udps)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Do VE Vezover"));
     setWindowIcon(AppIcon());
-    setMinimumSize(720, 600);
+    // 704 x 561 inside is also the least: 720 x 600 with the frame.
+    setMinimumSize(704, 561);
     resize(704, 561);
     setWindowOpacity(1.0);
 
@@ -617,6 +618,7 @@ void TForm1::EnableDisableControls(bool en)
     if (en) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+        m_waitCursor = false;
         unsetCursor();
     }
 }
@@ -736,6 +738,14 @@ void TForm1::EndSessionClose()
     // The session is ending: a running scan must not hold it up.
     ScanInProgress = false;
     close();
+    // An open box (About, a question) would otherwise keep the program alive.
+    QApplication::closeAllWindows();
+}
+
+void TForm1::SaveSessionState()
+{
+    SaveSettings();
+    ZtFormSR1->SavePos();
 }
 
 void TForm1::FormDestroy()
@@ -754,6 +764,12 @@ bool TForm1::FormKeyDown(int key)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window system ends the application (the session manager's last
+    // word at log-off): that is a session end, not a close to be refused.
+    if (watched == qApp && event->type() == QEvent::Quit && event->spontaneous()) {
+        EndSessionClose();
+        return true;
+    }
     if (watched == lbRandomMacCnt) {
         if (event->type() == QEvent::ShowToParent)
             pnlRandomMac->show();

@@ -146,8 +146,12 @@ public slots:
     void AdvGlowButton1Click();
     void Info1Click();
     // The desktop session ends (log-off, shutdown, SIGTERM): close at once,
-    // without questions, saving settings and the window's place.
+    // without questions, saving settings and the window's place; open boxes
+    // and other windows close too.
     void EndSessionClose();
+    // The session manager asks for the data (at log-off, but also at any
+    // checkpoint): save settings and the window's place, close nothing.
+    void SaveSessionState();
 
 public:
     // Time-out of the first checked speed button (TURBO, Fast, Medium, Slow),

@@ -24,6 +24,7 @@
 #include <QTextImageFormat>
 #include <QToolButton>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <csignal>
 #include <memory>
@@ -186,7 +187,9 @@ private slots:
         auto form = NewForm();
         QCOMPARE(form->objectName(), QStringLiteral("Form1"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Do VE Vezover"));
-        QCOMPARE(form->minimumSize(), QSize(720, 600));
+        // The design's inside size is also the least one.
+        QCOMPARE(form->minimumSize(), QSize(704, 561));
+        QCOMPARE(form->size(), QSize(704, 561));
         QCOMPARE(form->windowOpacity(), 1.0);
         QVERIFY(form->cbNetInterface->isEditable());
         QVERIFY(form->MemoLog->isReadOnly());
@@ -368,6 +371,62 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("disable_upnp")).toString(), QStringLiteral("1"));
         QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("41"));
         QCOMPARE(raw.value(QStringLiteral("Form1/Top")).toString(), QStringLiteral("52"));
+    }
+
+    // An open About window or question box must not keep the program alive
+    // after the signal.
+    void terminationClosesOpenBoxes()
+    {
+        auto form = NewForm();
+        TTerminationWatcher watcher;
+        QVERIFY(watcher.IsActive());
+        connect(&watcher, &TTerminationWatcher::terminationRequested, form.get(),
+                [&form](int) { form->EndSessionClose(); });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ScanInProgress = true;
+        bool aboutWasShown = false;
+        QTimer::singleShot(50, form->frmAbout, [&] {
+            aboutWasShown = form->frmAbout->isVisible();
+            ::raise(SIGTERM);
+        });
+        QTimer::singleShot(3000, form->frmAbout, [&] { form->frmAbout->reject(); }); // a failed test ends
+        QElapsedTimer clock;
+        clock.start();
+        form->AdvGlowButton1Click();
+        QVERIFY(aboutWasShown);
+        QVERIFY(clock.elapsed() < 2500);
+        QVERIFY(!form->frmAbout->isVisible());
+        QVERIFY(!form->isVisible());
+        QVERIFY(m_boxes.Seen.isEmpty());
+    }
+
+    // The window system's end of the application during a scan closes the
+    // window without the warning; the session manager's request for data
+    // (also made at mere checkpoints) saves and keeps the window open.
+    void sessionManager()
+    {
+        auto form = NewForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->cbxHidePhantomHostsARP->setChecked(true);
+        form->move(61, 72);
+        form->SaveSessionState();
+        QVERIFY(form->isVisible());
+        {
+            QSettings raw = Raw();
+            QCOMPARE(raw.value(QStringLiteral("hide_hosts_arp2")).toString(), QStringLiteral("1"));
+            QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("61"));
+        }
+
+        form->ScanInProgress = true;
+        form->cbxDisableUPnP->setChecked(true);
+        QEvent quit(QEvent::Quit);
+        QSpontaneKeyEvent::setSpontaneous(&quit);
+        qApp->notify(qApp, &quit); // as the window system delivers it (sendEvent clears "spontaneous")
+        QVERIFY(!form->isVisible());
+        QVERIFY(m_boxes.Seen.isEmpty());
+        QCOMPARE(Raw().value(QStringLiteral("disable_upnp")).toString(), QStringLiteral("1"));
     }
 
     void settingsRoundTrip()
