@@ -51,7 +51,9 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
         if (!mac.isEmpty()) {
             if (vendor.trimmed().isEmpty())
                 vendor = vendors.LookupVendor(mac);
-            if (columnCount < 6)
+            // Only a full five-column row grows: on a shorter (hand-edited)
+            // one the text would land in the NoReply column.
+            if (columnCount == 5)
                 rows[j].Text += u'\t' + vendor;
             // The label is shown, never stored.
             if (vendor.isEmpty() && IsRandomizedMac(mac))

@@ -214,6 +214,12 @@ void TstHostLine::vendorColumn()
     ComposeHostLog(rows, m_vendors, Options(false, false));
     QCOMPARE((QStringList{rows[0].Text, rows[1].Text, rows[2].Text, rows[3].Text}), once);
 
+    // A hand-edited four-column row is drawn but never extended.
+    rows = Rows({"192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"});
+    log = ComposeHostLog(rows, m_vendors, Options(false, false));
+    QCOMPARE(rows[0].Text, QStringLiteral("192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"));
+    QVERIFY(log.lines[0].plainText().endsWith("z  [Synology Incorporated NAS, kamera IP]"));
+
     // A vendor column without a MAC is not shown.
     rows = Rows({"192.168.1.80\tTV\tFalse\t\tTrue\tTV / LG / OLED"});
     log = ComposeHostLog(rows, m_vendors, Options(true, false));
