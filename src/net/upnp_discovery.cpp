@@ -29,6 +29,17 @@ constexpr int kSsdpMaxPerPass = 64;
 // trickles its answer is cut off after this much in all.
 constexpr int kFetchTimeoutMs = 1000;
 constexpr int kFetchCapMs = 5000;
+// A description is a few kilobytes; a device that sends more is not one.
+constexpr qsizetype kMaxResponseBytes = 1024 * 1024;
+// Names longer than this are no names; they only bloat the log line.
+constexpr qsizetype kMaxValueChars = 256;
+// Answers kept from one search window, so a flood cannot grow the list
+// (or the fetches behind it) without end.
+constexpr int kSsdpMaxAnswers = 512;
+// Fetches in flight at once, and the most a whole rebuild may take; what is
+// still unanswered then counts as failed.
+constexpr int kMaxParallelFetches = 8;
+constexpr int kRebuildCapMs = 10000;
 
 // Blanks and control characters at both ends (devices pad header values).
 QString TrimControl(const QString &s)
@@ -213,13 +224,19 @@ void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port
 
     QElapsedTimer clock;
     clock.start();
+    int kept = 0;
     for (;;) {
         const qint64 left = durationMs - clock.elapsed();
         if (left <= 0 || socket.state() != QAbstractSocket::BoundState)
             break; // time is up, or nothing was sent and nothing can come
         if (socket.waitForReadyRead(int(qMin<qint64>(left, kSsdpSliceMs)))) {
-            for (int n = 0; n < kSsdpMaxPerPass && socket.hasPendingDatagrams(); ++n)
-                responses.append(QString::fromLocal8Bit(socket.receiveDatagram().data()));
+            for (int n = 0; n < kSsdpMaxPerPass && socket.hasPendingDatagrams(); ++n) {
+                const QByteArray data = socket.receiveDatagram().data();
+                if (kept < kSsdpMaxAnswers) {
+                    responses.append(QString::fromLocal8Bit(data));
+                    ++kept;
+                }
+            }
         }
         // Probe results and the rest of the caller's events go on meanwhile.
         QCoreApplication::processEvents(QEventLoop::AllEvents, kSsdpSliceMs);
@@ -265,6 +282,7 @@ QStringList HTTPGetLines(const QString &url)
 
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
+    socket.setReadBufferSize(64 * 1024);
     socket.connectToHost(u.host(), quint16(u.port(80)));
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return {};
@@ -283,7 +301,9 @@ QStringList HTTPGetLines(const QString &url)
     QByteArray data;
     QByteArray body;
     for (;;) {
-        data += socket.readAll();
+        data += socket.read(kMaxResponseBytes + 1 - data.size());
+        if (data.size() > kMaxResponseBytes)
+            return {}; // an endless or oversized answer is no description
         const bool closed = socket.state() != QAbstractSocket::ConnectedState;
         switch (ParseResponse(data, closed, &body)) {
         case BodyState::Complete:
@@ -322,7 +342,10 @@ QString GetXMLTagValue(const QStringList &lines, const QString &tag)
 TUPnPDiscovery::TUPnPDiscovery(QObject *parent)
     : QObject(parent)
     , m_nam(new QNetworkAccessManager(this))
+    , m_rebuildCap(new QTimer(this))
 {
+    m_rebuildCap->setSingleShot(true);
+    connect(m_rebuildCap, &QTimer::timeout, this, [this] { onRebuildExpired(m_generation); });
     // Devices live on the LAN: a proxy would only be a detour or a leak.
     m_nam->setProxy(QNetworkProxy::NoProxy);
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -342,6 +365,7 @@ void TUPnPDiscovery::clear()
 {
     ++m_generation;
     abortAll();
+    m_rebuildCap->stop();
     m_candidates.clear();
     m_fetches.clear();
     m_busy = false;
@@ -356,6 +380,8 @@ void TUPnPDiscovery::ProcessUPnPResponses()
     m_candidates.clear();
     m_fetches.clear();
     m_busy = true;
+    m_expired = false;
+    m_rebuildCap->start(kRebuildCapMs);
 
     for (const QString &response : std::as_const(UPnPResponses)) {
         const QString url = LocationFromResponse(response);
@@ -401,10 +427,11 @@ bool TUPnPDiscovery::replay(TUPnPDevices &result)
             continue;
         TUPnPInfo info;
         info.IP = c.host;
-        info.FriendlyName = CleanHostName(friendly);
-        info.Manufacturer =
-            CleanHostName(GetXMLTagValue(fetch.lines, QStringLiteral("manufacturer")));
-        info.ModelName = CleanHostName(GetXMLTagValue(fetch.lines, QStringLiteral("modelName")));
+        info.FriendlyName = CleanHostName(friendly.left(kMaxValueChars));
+        info.Manufacturer = CleanHostName(
+            GetXMLTagValue(fetch.lines, QStringLiteral("manufacturer")).left(kMaxValueChars));
+        info.ModelName = CleanHostName(
+            GetXMLTagValue(fetch.lines, QStringLiteral("modelName")).left(kMaxValueChars));
         result.append(info);
         described.insert(key);
     }
@@ -414,27 +441,49 @@ bool TUPnPDiscovery::replay(TUPnPDevices &result)
 void TUPnPDiscovery::startFetch(const QString &url)
 {
     Fetch &fetch = m_fetches[url];
-    const QUrl u(url);
-    if (!IsFetchable(u)) {
-        fetch.done = true; // fails like a refused connection, without traffic
+    // Not a description URL, or the rebuild is out of time: fails like a
+    // refused connection, without traffic.
+    if (m_expired || !IsFetchable(QUrl(url))) {
+        fetch.done = true;
         return;
     }
-    QNetworkRequest request(u);
-    request.setTransferTimeout(kFetchTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QNetworkReply *reply = m_nam->get(request);
-    m_replies.append(reply);
-    QTimer::singleShot(kFetchCapMs, reply, &QNetworkReply::abort);
-    const int generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, generation, url, reply] { onReplyFinished(generation, url, reply); });
+    m_queue.append(url);
+    startQueued();
+}
+
+void TUPnPDiscovery::startQueued()
+{
+    while (m_replies.size() < kMaxParallelFetches && !m_queue.isEmpty()) {
+        const QString url = m_queue.takeFirst();
+        QNetworkRequest request{QUrl(url)};
+        request.setTransferTimeout(kFetchTimeoutMs);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // Plain bytes only: the size cap below must count what is kept.
+        request.setRawHeader("Accept-Encoding", "identity");
+        QNetworkReply *reply = m_nam->get(request);
+        reply->setReadBufferSize(64 * 1024);
+        m_replies.append(reply);
+        QTimer::singleShot(kFetchCapMs, reply, &QNetworkReply::abort);
+        const int generation = m_generation;
+        connect(reply, &QNetworkReply::readyRead, this, [this, url, reply] {
+            Fetch &fetch = m_fetches[url];
+            fetch.body += reply->read(kMaxResponseBytes + 1 - fetch.body.size());
+            if (fetch.body.size() > kMaxResponseBytes) {
+                fetch.tooLarge = true;
+                reply->abort();
+            }
+        });
+        connect(reply, &QNetworkReply::finished, this,
+                [this, generation, url, reply] { onReplyFinished(generation, url, reply); });
+    }
 }
 
 void TUPnPDiscovery::onReplyFinished(int generation, const QString &url, QNetworkReply *reply)
 {
     m_replies.removeOne(reply);
+    reply->disconnect(this);
     reply->deleteLater();
     if (generation != m_generation)
         return;
@@ -444,12 +493,31 @@ void TUPnPDiscovery::onReplyFinished(int generation, const QString &url, QNetwor
     const QNetworkReply::NetworkError error = reply->error();
     const bool transportFailed = error >= QNetworkReply::ConnectionRefusedError
         && error < QNetworkReply::ContentAccessDenied;
-    const bool answered =
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !transportFailed;
-
     Fetch &fetch = m_fetches[url];
+    if (!fetch.tooLarge)
+        fetch.body += reply->read(kMaxResponseBytes + 1 - fetch.body.size());
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+        && !transportFailed && !fetch.tooLarge && fetch.body.size() <= kMaxResponseBytes;
+
     fetch.done = true;
-    fetch.lines = answered ? BodyLines(reply->readAll()) : QStringList();
+    fetch.lines = answered ? BodyLines(fetch.body) : QStringList();
+    fetch.body.clear();
+    startQueued();
+    finish(generation);
+}
+
+void TUPnPDiscovery::onRebuildExpired(int generation)
+{
+    if (generation != m_generation || !m_busy)
+        return;
+    m_expired = true;
+    abortAll();
+    for (Fetch &fetch : m_fetches) {
+        if (!fetch.done) {
+            fetch.done = true;
+            fetch.lines.clear();
+        }
+    }
     finish(generation);
 }
 
@@ -462,11 +530,13 @@ void TUPnPDiscovery::finish(int generation)
         return; // a later URL of some host is being fetched now
     UPnPDevices = result;
     m_busy = false;
+    m_rebuildCap->stop();
     emit finished();
 }
 
 void TUPnPDiscovery::abortAll()
 {
+    m_queue.clear();
     const QList<QNetworkReply *> replies = std::exchange(m_replies, {});
     for (QNetworkReply *reply : replies) {
         disconnect(reply, nullptr, this, nullptr);

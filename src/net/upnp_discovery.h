@@ -9,6 +9,7 @@
 class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // First IPv4 address of the local host name; loopback answers are skipped
 // and `fallbackIP` (the selected interface) is used instead.
@@ -64,12 +65,16 @@ private:
     // The outcome of one description fetch; present once the fetch started.
     struct Fetch {
         bool done = false;
+        bool tooLarge = false;
+        QByteArray body; // while it arrives
         QStringList lines;
     };
 
     bool replay(TUPnPDevices &result);
     void startFetch(const QString &url);
+    void startQueued();
     void onReplyFinished(int generation, const QString &url, QNetworkReply *reply);
+    void onRebuildExpired(int generation);
     void finish(int generation);
     void abortAll();
 
@@ -77,6 +82,9 @@ private:
     QList<Candidate> m_candidates;
     QHash<QString, Fetch> m_fetches; // by URL
     QList<QNetworkReply *> m_replies;
+    QStringList m_queue; // URLs waiting for a free fetch slot
+    QTimer *m_rebuildCap = nullptr;
     int m_generation = 0;
     bool m_busy = false;
+    bool m_expired = false; // the rebuild ran out of time: no new fetches
 };

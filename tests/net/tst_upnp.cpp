@@ -11,7 +11,8 @@
 
 // Serves device descriptions on loopback. Each path has a body and a delay
 // before the answer; unknown paths get 404, "/drop" closes without answer,
-// and "/hang" never answers.
+// "/hang" never answers, and "/endless" sends one line without end (as fast
+// as the client takes it; `streamed` counts the bytes it took).
 class DescriptionServer : public QObject {
     Q_OBJECT
 public:
@@ -21,19 +22,25 @@ public:
         bool chunked = false;
     };
 
-    DescriptionServer()
+    explicit DescriptionServer(const QHostAddress &at = QHostAddress::LocalHost)
     {
         connect(&m_server, &QTcpServer::newConnection, this, &DescriptionServer::onConnection);
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        QVERIFY(m_server.listen(at));
     }
 
     QString url(const QString &path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("http://%1:%2%3")
+            .arg(m_server.serverAddress().toString())
+            .arg(m_server.serverPort())
+            .arg(path);
     }
 
     QHash<QString, Page> pages;
     QStringList requests; // request paths, in arrival order
+    qint64 streamed = 0;
+    static inline int open = 0; // requests being answered now, by all servers
+    static inline int maxOpen = 0;
 
 private:
     void onConnection()
@@ -55,13 +62,25 @@ private:
         requests.append(path);
         if (path == QLatin1String("/hang"))
             return;
+        if (path == QLatin1String("/endless")) {
+            const QByteArray chunk(64 * 1024, 'x');
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, chunk](qint64 n) {
+                streamed += n;
+                if (socket->bytesToWrite() < chunk.size())
+                    socket->write(chunk);
+            });
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<friendlyName>" + chunk);
+            return;
+        }
         if (path == QLatin1String("/drop")) {
             socket->disconnectFromHost();
             return;
         }
         const bool known = pages.contains(path);
         const Page page = pages.value(path, Page{"<html>not here</html>", 0, false});
-        QTimer::singleShot(page.delayMs, socket, [socket, page, known] {
+        maxOpen = qMax(maxOpen, ++open);
+        QTimer::singleShot(page.delayMs, socket, [this, socket, page, known] {
+            --open;
             QByteArray answer = known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
             answer += "Content-Type: text/xml; charset=\"utf-8\"\r\nConnection: close\r\n";
             if (page.chunked) {
@@ -121,6 +140,8 @@ private slots:
     void describedHostSkipsItsOtherURLs();
     void doesNotBlockWhileFetching();
     void newCallSupersedesRunning();
+    void hostileDescriptionsStayBounded();
+    void fetchesInFlightAreLimited();
     void nothingToFetchFinishesFromEventLoop();
 };
 
@@ -290,6 +311,13 @@ void TestUPnP::httpGetLines()
     QCOMPARE(get(server.url("/hang")), QStringList());
     QVERIFY(clock.elapsed() < 1500);
     QCOMPARE(get(QStringLiteral("https://127.0.0.1:1/x")), QStringList());
+
+    // A device that never stops talking is cut off by size long before the
+    // time-out, and yields nothing.
+    clock.restart();
+    QCOMPARE(get(server.url("/endless")), QStringList());
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(server.streamed < 8 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
 }
 
 // Runs one rebuild to its end and returns the entries as "ip|name|maker|model".
@@ -431,6 +459,47 @@ void TestUPnP::nothingToFetchFinishesFromEventLoop()
     QVERIFY(done.wait(1000));
     QVERIFY(discovery.UPnPDevices.isEmpty());
     QVERIFY(!discovery.isBusy());
+}
+
+// An endless body is dropped by size (no entry, the next host still
+// described); an absurdly long name is cut to a name's length.
+void TestUPnP::hostileDescriptionsStayBounded()
+{
+    DescriptionServer server;
+    server.pages["/long.xml"] = {Description(QByteArray(100000, 'N'), "M", QByteArray(5000, 'm')),
+                                 0, false};
+    QString other = server.url("/long.xml");
+    other.replace("127.0.0.1", "localhost");
+    TUPnPDiscovery discovery;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Rebuild(discovery, {Answer(server.url("/endless")), Answer(other)}),
+             QStringList{"localhost|" + QString(256, 'N') + "|M|" + QString(256, 'm')});
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(server.streamed < 8 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
+}
+
+// Many devices at once: a handful of fetches run at a time, the list still
+// follows the answers.
+void TestUPnP::fetchesInFlightAreLimited()
+{
+    // Every 127.x address is this machine, and each is a host of its own.
+    std::vector<std::unique_ptr<DescriptionServer>> servers;
+    QStringList answers;
+    QStringList expected;
+    for (int i = 2; i <= 21; ++i) {
+        const QString ip = QStringLiteral("127.0.0.%1").arg(i);
+        auto server = std::make_unique<DescriptionServer>(QHostAddress(ip));
+        server->pages["/d.xml"] = {Description("Device " + QByteArray::number(i)), 100, false};
+        answers << Answer(server->url("/d.xml"));
+        expected << ip + QStringLiteral("|Device %1|Acme|Box 1").arg(i);
+        servers.push_back(std::move(server));
+    }
+    DescriptionServer::open = DescriptionServer::maxOpen = 0;
+    TUPnPDiscovery discovery;
+    QCOMPARE(Rebuild(discovery, answers), expected);
+    QVERIFY2(DescriptionServer::maxOpen >= 2 && DescriptionServer::maxOpen <= 8,
+             qPrintable(QString::number(DescriptionServer::maxOpen)));
 }
 
 QTEST_GUILESS_MAIN(TestUPnP)
