@@ -11,8 +11,15 @@ namespace {
 
 // A fresh view of the store for each call: every write is flushed at once,
 // so an abrupt end of the program loses nothing already saved.
+// On Windows the values stand directly under HKCU\Software\<name> (an
+// organisation-only QSettings would add "OrganizationDefaults" below it).
 struct TStore {
+#ifdef Q_OS_WIN
+    QSettings s{QStringLiteral("HKEY_CURRENT_USER\\Software\\") + SettingsStoreName(),
+                QSettings::NativeFormat};
+#else
     QSettings s{QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName()};
+#endif
 };
 
 // Integer value of a stored entry: integer types as they are, text only when
