@@ -12,7 +12,12 @@ void TForm1::ConnectHostActions()
     HostActions = new THostActions(
         MemoLog, &Session.HostList, &Session.MacVendorList,
         [this] { return cbxRandomMacDisable->isChecked(); },
-        [this](const QString &text) { StatusPanel1->setText(text); }, this);
+        [this](const QString &text) {
+            // Host names come from the network: shown as they are, never as markup.
+            StatusPanel1->setTextFormat(Qt::PlainText);
+            StatusPanel1->setText(text);
+        },
+        this);
     connect(HostActions, &THostActions::refreshRequested, this, &TForm1::RefreshIP1Click);
     connect(HostActions, &THostActions::infoRequested, this, &TForm1::Info1Click);
     HostActions->AttachMenu(LogMenuAttached);

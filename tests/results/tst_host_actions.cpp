@@ -1,4 +1,6 @@
+#include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "net/local_interfaces.h"
 #include "results/ui/host_actions.h"
 #include "results/vendor_table.h"
 
@@ -7,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -75,6 +78,7 @@ private slots:
     void doubleClick();
     void ctrlEnterPings();
     void menuItemsActOnSelection();
+    void windowStatusShowsNamesAsText();
 
 private:
     QPoint PointOnLine(int line) const;
@@ -152,7 +156,7 @@ void TestHostActions::menuEntries()
 {
     QMenu *pop = m_actions->pop();
     QCOMPARE(pop->objectName(), QStringLiteral("pop"));
-    QCOMPARE(m_memo->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(m_memo->contextMenuPolicy(), Qt::PreventContextMenu);
     const QStringList expected{
         "Open in external web browser|Openinexternalwebbrowser1|1",
         "-", "Ping this IP  (CTRL+ENTER)|PingthisIP1|1", "-",
@@ -455,6 +459,24 @@ void TestHostActions::menuItemsActOnSelection()
     QCOMPARE(refresh.size(), 1);
     QCOMPARE(refresh.at(0).at(0).toString(), QStringLiteral("192.168.1.10"));
     QCOMPARE(info.size(), 1);
+}
+
+// In the window: a host name that looks like markup reaches status panel 1
+// as the very characters the network sent.
+void TestHostActions::windowStatusShowsNamesAsText()
+{
+    TForm1 form(nullptr, std::make_unique<TZtUDPS>(TAdapterList{}));
+    const QString name = QStringLiteral("<b>ha</b><img src=\"x.png\">");
+    form.Session.HostList = {{"192.168.1.50\t" + name + "\tTrue\t\tFalse", 1}};
+    form.MemoLog->setPlainText("[001] 192.168.1.50     > " + name);
+    const QTextBlock block = form.MemoLog->document()->firstBlock();
+    const QRectF r = form.MemoLog->document()->documentLayout()->blockBoundingRect(block);
+    form.HostActions->MemoLogMouseDown(Qt::LeftButton, QPoint(60, int(r.center().y())));
+
+    auto *panel = form.findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+    QVERIFY(panel);
+    QCOMPARE(panel->text(), "Selected Home Assistant: " + name + " (192.168.1.50) []");
+    QCOMPARE(panel->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(TestHostActions)

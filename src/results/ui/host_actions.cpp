@@ -41,8 +41,9 @@ THostActions::THostActions(QTextEdit *memoLog, const THostList *hostList,
       m_setStatus(std::move(setStatusText))
 {
     BuildMenu();
-    // The right button belongs to `pop` alone, so the menu shows once.
-    m_memo->setContextMenuPolicy(Qt::NoContextMenu);
+    // The right button belongs to `pop` alone, so the menu shows once; the
+    // request is not handed on to the window either.
+    m_memo->setContextMenuPolicy(Qt::PreventContextMenu);
     m_memo->viewport()->installEventFilter(this);
     m_memo->installEventFilter(this);
 }
