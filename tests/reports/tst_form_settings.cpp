@@ -15,6 +15,17 @@ QSettings Raw()
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName());
 }
 
+// Leaves a window's place in the store as an earlier run would have.
+void StorePlace(const QString &form, const QList<QPair<QString, QString>> &values)
+{
+    QSettings raw = Raw();
+    raw.beginGroup(form);
+    for (const auto &[name, value] : values)
+        raw.setValue(name, value);
+    raw.endGroup();
+    raw.sync();
+}
+
 } // namespace
 
 class TestFormSettings : public QObject {
@@ -202,14 +213,7 @@ private slots:
 
     void unreadablePositionValuesGiveDefaults()
     {
-        QSettings raw = Raw();
-        raw.beginGroup(QStringLiteral("Form1"));
-        raw.setValue(QStringLiteral("Width"), QStringLiteral("wide"));
-        raw.setValue(QStringLiteral("Height"), QStringLiteral("250"));
-        raw.setValue(QStringLiteral("Left"), QStringLiteral("x"));
-        raw.setValue(QStringLiteral("Top"), QStringLiteral("12"));
-        raw.endGroup();
-        raw.sync();
+        StorePlace(QStringLiteral("Form1"), {{"Width", "wide"}, {"Height", "250"}, {"Left", "x"}, {"Top", "12"}});
 
         QWidget form;
         form.setObjectName(QStringLiteral("Form1"));
@@ -225,14 +229,7 @@ private slots:
 
     void restoreOnlyPositionKeepsSize()
     {
-        QSettings raw = Raw();
-        raw.beginGroup(QStringLiteral("frmAbout"));
-        raw.setValue(QStringLiteral("Width"), QStringLiteral("900"));
-        raw.setValue(QStringLiteral("Height"), QStringLiteral("700"));
-        raw.setValue(QStringLiteral("Left"), QStringLiteral("25"));
-        raw.setValue(QStringLiteral("Top"), QStringLiteral("35"));
-        raw.endGroup();
-        raw.sync();
+        StorePlace(QStringLiteral("frmAbout"), {{"Width", "900"}, {"Height", "700"}, {"Left", "25"}, {"Top", "35"}});
 
         QWidget about;
         about.setObjectName(QStringLiteral("frmAbout"));
@@ -247,12 +244,7 @@ private slots:
 
     void maximizedComesBackMaximized()
     {
-        QSettings raw = Raw();
-        raw.beginGroup(QStringLiteral("Form1"));
-        raw.setValue(QStringLiteral("maximized"), QStringLiteral("2"));
-        raw.setValue(QStringLiteral("Left"), QStringLiteral("5"));
-        raw.endGroup();
-        raw.sync();
+        StorePlace(QStringLiteral("Form1"), {{"maximized", "2"}, {"Left", "5"}});
 
         QWidget form;
         form.setObjectName(QStringLiteral("Form1"));
