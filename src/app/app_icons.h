@@ -12,3 +12,14 @@ QIcon AboutButtonIcon();
 QIcon OpenScanDataIcon();
 QIcon OpenReportIcon();
 QIcon IpHelpIcon();
+
+// The log menu's pictures, 16 x 16 (and twice that for dense screens).
+QIcon WebBrowserIcon();     // a globe
+QIcon PingConsoleIcon();    // a console window with a prompt
+QIcon HtmlReportIcon();     // a page with a globe
+QIcon SaveDataIcon();       // a diskette
+QIcon RefreshIcon();        // two circling arrows
+QIcon WakeOnLanIcon();      // the power sign
+QIcon CopyIcon();           // two sheets
+QIcon SharedFoldersIcon();  // a folder on a network line
+QIcon InfoIcon();           // "i" in a disc

@@ -6,6 +6,7 @@
 #include "app/termination_signals.h"
 #include "app/zt_gauge.h"
 #include "reports/ui/form_settings.h"
+#include "results/ui/host_actions.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -232,6 +234,26 @@ private slots:
         form->lbRandomMacCnt->hide();
         QVERIFY(!form->pnlRandomMac->isVisible());
         form->close();
+    }
+
+    // Every entry of the log's menu has its picture, and the picture is not blank.
+    void logMenuPictures()
+    {
+        auto form = NewForm();
+        int entries = 0;
+        for (QAction *a : form->HostActions->pop()->actions()) {
+            if (a->isSeparator())
+                continue;
+            ++entries;
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+            const QImage img = a->icon().pixmap(16, 16).toImage();
+            bool drawn = false;
+            for (int y = 0; y < img.height() && !drawn; ++y)
+                for (int x = 0; x < img.width() && !drawn; ++x)
+                    drawn = qAlpha(img.pixel(x, y)) > 0;
+            QVERIFY2(drawn, qPrintable(a->objectName()));
+        }
+        QCOMPARE(entries, 9);
     }
 
     void startState()
