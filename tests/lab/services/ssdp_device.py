@@ -4,7 +4,6 @@
 (one per matching search target) and logs "address:port" of every M-SEARCH
 it receives. Replies go out at once, not after a random MX delay."""
 import email.utils
-import socket
 
 import labsvc
 
@@ -48,12 +47,7 @@ def reply(st):
     return '\r\n'.join(lines).encode('latin-1')
 
 
-sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-sock.bind(('0.0.0.0', PORT))
-sock.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
-                socket.inet_aton(GROUP) + socket.inet_aton(args.address))
-sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(args.address))
+sock = labsvc.multicast_socket(GROUP, PORT, args.address)
 labsvc.ready(args)
 while True:
     data, src = sock.recvfrom(9000)
