@@ -1,9 +1,9 @@
 #include "net/upnp_discovery.h"
 
-#include "scan/host_name.h"
+#include "base/host_name.h"
+#include "base/text.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
@@ -41,41 +40,6 @@ constexpr int kSsdpMaxAnswers = 512;
 constexpr int kMaxParallelFetches = 8;
 constexpr int kRebuildCapMs = 10000;
 
-// Blanks and control characters at both ends (devices pad header values).
-QString TrimControl(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
-// CR LF, LF and a lone CR each end a line; a final break adds no empty line.
-QStringList SplitLines(const QString &text)
-{
-    QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = ++i;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 // ASCII-only upper-casing: header names are ASCII, and Unicode case rules
 // must not turn some other letter into a match.
 bool StartsWithAsciiNoCase(const QString &line, QLatin1StringView prefix)
@@ -96,84 +60,6 @@ bool StartsWithAsciiNoCase(const QString &line, QLatin1StringView prefix)
 bool IsFetchable(const QUrl &url)
 {
     return url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty();
-}
-
-enum class BodyState { Incomplete, Complete, Broken };
-
-// Cuts the body out of a raw HTTP/1.1 response. `closed`: the peer has shut
-// the connection, so nothing more will come.
-BodyState ParseResponse(const QByteArray &data, bool closed, QByteArray *body)
-{
-    const BodyState short_ = closed ? BodyState::Broken : BodyState::Incomplete;
-    const qsizetype headEnd = data.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return short_;
-    const QList<QByteArray> head = data.left(headEnd).split('\n');
-    const QList<QByteArray> status = head.first().trimmed().split(' ');
-    if (status.size() < 2 || !status.at(0).startsWith("HTTP/"))
-        return BodyState::Broken;
-    bool ok = false;
-    const int code = status.at(1).toInt(&ok);
-    if (!ok)
-        return BodyState::Broken;
-    const QByteArray rest = data.mid(headEnd + 4);
-    if (code >= 100 && code < 200) // interim answer; the real one follows
-        return ParseResponse(rest, closed, body);
-
-    qint64 length = -1;
-    bool chunked = false;
-    for (qsizetype i = 1; i < head.size(); ++i) {
-        const QByteArray line = head.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            length = value.toLongLong(&ok);
-        else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
-            chunked = true;
-    }
-    if (code == 204 || code == 304) {
-        body->clear();
-        return BodyState::Complete;
-    }
-
-    if (chunked) {
-        QByteArray out;
-        qsizetype p = 0;
-        for (;;) {
-            const qsizetype eol = rest.indexOf("\r\n", p);
-            if (eol < 0)
-                return short_;
-            QByteArray sizeText = rest.mid(p, eol - p);
-            const qsizetype semi = sizeText.indexOf(';');
-            if (semi >= 0)
-                sizeText.truncate(semi);
-            const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0)
-                return BodyState::Broken;
-            if (size == 0) {
-                *body = out;
-                return BodyState::Complete;
-            }
-            if (rest.size() < eol + 2 + size + 2)
-                return short_;
-            out += rest.mid(eol + 2, size);
-            p = eol + 2 + size + 2;
-        }
-    }
-    if (length >= 0) {
-        if (rest.size() < length)
-            return short_;
-        *body = rest.left(length);
-        return BodyState::Complete;
-    }
-    // No length given: the body runs until the peer closes.
-    if (!closed)
-        return BodyState::Incomplete;
-    *body = rest;
-    return BodyState::Complete;
 }
 
 QStringList BodyLines(const QByteArray &body)
@@ -271,55 +157,6 @@ QString LocationFromResponse(const QString &datagram)
             return TrimControl(line.mid(9));
     }
     return {};
-}
-
-QStringList HTTPGetLines(const QString &url)
-{
-    const QUrl u(url);
-    if (!IsFetchable(u))
-        return {};
-    const QDeadlineTimer deadline(kFetchTimeoutMs);
-
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.setReadBufferSize(64 * 1024);
-    socket.connectToHost(u.host(), quint16(u.port(80)));
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return {};
-
-    QByteArray target = u.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (u.hasQuery())
-        target += '?' + u.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = u.host(QUrl::FullyEncoded).toLatin1();
-    if (u.port() != -1)
-        host += ':' + QByteArray::number(u.port());
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: " + host
-                 + "\r\nAccept: */*\r\nConnection: close\r\n\r\n");
-
-    QByteArray data;
-    QByteArray body;
-    for (;;) {
-        data += socket.read(kMaxResponseBytes + 1 - data.size());
-        if (data.size() > kMaxResponseBytes)
-            return {}; // an endless or oversized answer is no description
-        const bool closed = socket.state() != QAbstractSocket::ConnectedState;
-        switch (ParseResponse(data, closed, &body)) {
-        case BodyState::Complete:
-            return BodyLines(body);
-        case BodyState::Broken:
-            return {};
-        case BodyState::Incomplete:
-            break;
-        }
-        if (closed || deadline.hasExpired())
-            return {};
-        // A close ends the wait early; the next pass parses what came.
-        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
-            && socket.state() == QAbstractSocket::ConnectedState)
-            return {};
-    }
 }
 
 QString GetXMLTagValue(const QStringList &lines, const QString &tag)

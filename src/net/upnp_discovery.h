@@ -28,8 +28,6 @@ void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port
 QString ExtractURLHost(const QString &url);
 // The LOCATION URL of one SSDP answer, or empty.
 QString LocationFromResponse(const QString &datagram);
-// Blocking HTTP GET with a 1000 ms time-out; the body's lines, or empty.
-QStringList HTTPGetLines(const QString &url);
 QString GetXMLTagValue(const QStringList &lines, const QString &tag);
 
 // Rebuilds the device list from all SSDP answers held. The description

@@ -1,6 +1,6 @@
 #include "platform/console_ping.h"
 
-#include "scan/scan_input.h"
+#include "base/ipv4.h"
 
 #include <QFileInfo>
 #include <QProcess>

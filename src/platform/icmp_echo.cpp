@@ -1,6 +1,6 @@
 #include "platform/icmp_echo.h"
 
-#include "scan/scan_input.h"
+#include "base/ipv4.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,23 +1,9 @@
 #include "reports/wake_on_lan.h"
 
+#include "base/text.h"
+
 #include <QHostAddress>
 #include <QUdpSocket>
-
-namespace {
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 QByteArray BuildMagicPacket(const QString &mac)
 {
@@ -29,8 +15,8 @@ QByteArray BuildMagicPacket(const QString &mac)
         // Only the pairs are read, so any separator (or none at all between
         // the pairs' slots) is accepted; a pair that is no hex number is 0.
         // Strict digits: blanks or signs inside a pair make it invalid too.
-        const int hi = HexDigit(mac.at(3 * i));
-        const int lo = HexDigit(mac.at(3 * i + 1));
+        const int hi = HexDigitValue(mac.at(3 * i));
+        const int lo = HexDigitValue(mac.at(3 * i + 1));
         address[i] = (hi < 0 || lo < 0) ? '\0' : char(hi * 16 + lo);
     }
 

@@ -1,32 +1,11 @@
 #include "results/arp_harvest.h"
 
+#include "base/text_file.h"
 #include "platform/arp_table.h"
 #include "platform/temp_dir.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-
-bool ReadTextLines(const QString &path, QStringList &lines)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    QStringConverter::Encoding enc = QStringConverter::Utf8;
-    if (auto bom = QStringConverter::encodingForData(bytes))
-        enc = *bom;
-    QStringDecoder decode(enc);
-    QString text = decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList out = text.split(u'\n');
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast(); // the break after the last line ends it, it starts none
-    lines = out;
-    return true;
-}
 
 bool TakeArpSnapshot(QStringList &arpSnapshot)
 {
@@ -86,18 +65,16 @@ void HarvestArpLines(THostList &list, const QStringList &lines, const QString &i
         QString mac = pieces[1].toUpper();
         mac.replace(u'-', u':');
 
-        const QString head = address + u'\t';
         bool known = false;
         for (const THostRow &r : list) {
-            if (r.Text.startsWith(head, Qt::CaseInsensitive)) {
+            // A row of one column has no Tab after its address: it names no host.
+            if (r.ColumnCount() > 1 && r.IP().compare(address, Qt::CaseInsensitive) == 0) {
                 known = true;
                 break;
             }
         }
         if (known)
             continue;
-        const QStringList cols{address, QStringLiteral("no host name [ARP]"),
-                               QStringLiteral("False"), mac, QStringLiteral("True")};
-        list.append({cols.join(u'\t'), IpToHostKey(address)});
+        list.append(THostRow::Make(address, QStringLiteral("no host name [ARP]"), false, mac, true));
     }
 }

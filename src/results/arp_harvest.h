@@ -21,6 +21,3 @@ void HarvestArpLines(THostList &list, const QStringList &lines, const QString &i
 // "a.b.c." from the first three dotted parts of the interface text
 // ("..." when it is empty, which matches no entry).
 QString HarvestPrefix(const QString &interfaceText);
-
-// The lines of a text file (BOM detected, CR LF or LF); false when it cannot be read.
-bool ReadTextLines(const QString &path, QStringList &lines);

@@ -8,11 +8,6 @@ constexpr int kTextSize = 12;  // the log's font
 constexpr int kSmallSize = 9;  // numbers, MACs, vendors; what the icon snippets leave in effect
 constexpr quint32 kSnippetColour = 0x80FF80; // \cf1 of the icon snippets
 
-bool IsTrue(const QString &s)
-{
-    return s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QString TLogLine::plainText() const
@@ -31,16 +26,14 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
     int n = 1;
     int lastDrawnRow = -1;
     for (int j = 0; j < rows.size(); ++j) {
-        QStringList cols = rows[j].Text.split(u'\t');
-        const int columnCount = cols.size();
-        while (cols.size() < 5)
-            cols << QString(); // hand-edited short rows draw with empty columns
-        const QString ip = cols[0];
-        const QString hostName = cols[1];
-        const bool isHA = IsTrue(cols[2]);
-        QString mac = cols[3];
-        const bool noReply = IsTrue(cols[4]);
-        QString vendor = columnCount == 6 ? cols[5] : QString();
+        // Hand-edited short rows draw with empty columns.
+        const THostRow &row = rows[j];
+        const QString ip = row.IP();
+        const QString hostName = row.HostName();
+        const bool isHA = row.IsHA();
+        QString mac = row.MAC();
+        const bool noReply = row.NoReply();
+        QString vendor = row.ColumnCount() == kHostRowColumns + 1 ? row.Vendor() : QString();
         const bool asHost = hostName.contains(QLatin1String("AS_HOST"));
         const bool isHttp = hostName.contains(QLatin1String("[HTTP]"));
         const bool isPc = !options.pcIP.isEmpty() && ip.compare(options.pcIP, Qt::CaseInsensitive) == 0;
@@ -51,10 +44,8 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
         if (!mac.isEmpty()) {
             if (vendor.trimmed().isEmpty())
                 vendor = vendors.LookupVendor(mac);
-            // Only a full five-column row grows: on a shorter (hand-edited)
-            // one the text would land in the NoReply column.
-            if (columnCount == 5)
-                rows[j].Text += u'\t' + vendor;
+            // Only a full five-column row grows (see AppendVendor).
+            rows[j].AppendVendor(vendor);
             // The label is shown, never stored.
             if (vendor.isEmpty() && IsRandomizedMac(mac))
                 vendor = RandomizedMacText;

@@ -4,41 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString kTrue = QStringLiteral("True");
-const QString kFalse = QStringLiteral("False");
-
-QString BoolText(bool b)
-{
-    return b ? kTrue : kFalse;
-}
-
-QString JoinRow(const QStringList &cols)
-{
-    return cols.join(u'\t');
-}
-
-} // namespace
-
-quint32 IpToHostKey(const QString &ip)
-{
-    const QStringList parts = ip.split(u'.');
-    if (parts.size() != 4)
-        return 0;
-    quint32 key = 0;
-    for (const QString &p : parts) {
-        bool ok = false;
-        int v = p.trimmed().toInt(&ok, 10);
-        if (!ok)
-            v = -1;
-        if (v < 0 || v > 255)
-            return 0;
-        key = (key << 8) | quint32(v);
-    }
-    return key;
-}
-
 void SortHostList(THostList &list)
 {
     std::stable_sort(list.begin(), list.end(),
@@ -81,8 +46,7 @@ QString FormatPcMac(const QString &mac)
 int FindHostRow(const THostList &list, const QString &ip)
 {
     for (int i = 0; i < list.size(); ++i) {
-        const QString first = list[i].Text.section(u'\t', 0, 0).trimmed();
-        if (first.compare(ip, Qt::CaseInsensitive) == 0)
+        if (list[i].IP().trimmed().compare(ip, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -93,38 +57,33 @@ void MergeHostInfo(THostList &list, const THostInfo &info, const QString &mac)
     const QString &ip = info.IP;
     // A name that is only the address again says nothing more than an empty one.
     const bool noName = info.HostName.isEmpty() || info.HostName == ip;
-    const quint32 key = IpToHostKey(ip);
 
     const int at = FindHostRow(list, ip);
     if (at >= 0) {
-        const QStringList cols = noName
-            ? QStringList{ip, QStringLiteral("no host name"), kFalse, mac, kTrue}
-            : QStringList{ip, info.HostName, BoolText(info.IsHA), mac, kFalse};
-        list[at].Text = JoinRow(cols);
-        list[at].HostKey = key;
+        list[at] = noName ? THostRow::Make(ip, QStringLiteral("no host name"), false, mac, true)
+                          : THostRow::Make(ip, info.HostName, info.IsHA, mac, false);
         return;
     }
     if (noName)
         return; // silent and unknown: stays out of the table
-    list.append({JoinRow({ip, info.HostName, BoolText(info.IsHA), mac, kFalse}), key});
+    list.append(THostRow::Make(ip, info.HostName, info.IsHA, mac, false));
 }
 
-QString MergeUPnPInfo(const QString &row, const TUPnPDevices &devices,
-                      const TMacVendorTable &vendors)
+THostRow MergeUPnPInfo(const THostRow &row, const TUPnPDevices &devices,
+                       const TMacVendorTable &vendors)
 {
-    const QStringList cols = row.split(u'\t');
-    if (cols.size() < 5 || cols[2].compare(kTrue, Qt::CaseInsensitive) == 0)
+    if (!row.IsComplete() || row.IsHA())
         return row;
-    const QString vendor = vendors.LookupVendor(cols[3]);
-    const TUPnPInfo *u = FindUPnPInfo(devices, cols[0]);
+    const TUPnPInfo *u = FindUPnPInfo(devices, row.IP());
     if (!u)
         return row;
+    const QString vendor = vendors.LookupVendor(row.MAC());
 
     const QString text = u->FriendlyName + QLatin1String(" / ") + u->Manufacturer
         + QLatin1String(" / ") + u->ModelName;
-    const QString newVendor = vendor.isEmpty() ? text : text + QLatin1String(" / ") + vendor;
-    QString hostName = cols[1];
-    if (!hostName.contains(QLatin1String("[HTTP]")))
-        hostName = u->FriendlyName;
-    return JoinRow({cols[0], hostName, cols[2], cols[3], cols[4], newVendor});
+    THostRow merged = row;
+    merged.SetVendor(vendor.isEmpty() ? text : text + QLatin1String(" / ") + vendor);
+    if (!row.HostName().contains(QLatin1String("[HTTP]")))
+        merged.SetHostName(u->FriendlyName);
+    return merged;
 }

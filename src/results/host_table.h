@@ -1,25 +1,14 @@
 #pragma once
 
+#include "base/host_info.h"
+#include "base/host_row.h"
 #include "net/upnp_info.h"
-#include "scan/host_info.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class TMacVendorTable;
-
-// One row of the host table: Tab-joined columns
-//   IP, HostName, IsHA ("True"/"False"), MAC, NoReply ("True"/"False") [, Vendor]
-// and the address as a number for sorting.
-struct THostRow {
-    QString Text;
-    quint32 HostKey = 0;
-};
-using THostList = QList<THostRow>;
-
-// a.b.c.d as a number; 0 for anything that is not four decimal parts 0..255.
-quint32 IpToHostKey(const QString &ip);
 
 // Ascending by HostKey (unsigned), so rows without an address come first.
 void SortHostList(THostList &list);
@@ -40,5 +29,5 @@ void MergeHostInfo(THostList &list, const THostInfo &info, const QString &mac);
 
 // A row completed with what UPnP knows of its address (six columns), or the
 // row unchanged (Home Assistant hosts, short rows, unknown addresses).
-QString MergeUPnPInfo(const QString &row, const TUPnPDevices &devices,
-                      const TMacVendorTable &vendors);
+THostRow MergeUPnPInfo(const THostRow &row, const TUPnPDevices &devices,
+                       const TMacVendorTable &vendors);

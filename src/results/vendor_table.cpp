@@ -1,31 +1,13 @@
 #include "results/vendor_table.h"
 
 #include "results/embedded_store.h"
-#include "scan/code_page_1250.h"
+#include "base/code_page_1250.h"
+#include "base/text.h"
 
 const QString RandomizedMacText =
     QString::fromUtf8("Randomizowany MAC \xE2\x80\x93 brak wpisu w bazie (np Android)");
 
 namespace {
-
-bool IsHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-}
-
-// Blanks and control characters at both ends, the way the table was always
-// trimmed (anything up to and including U+0020).
-QString TrimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
 
 // The vendor text as shown: organisation and hint joined, legal-form
 // fragments dropped. Order and case sensitivity matter (see the tests).
@@ -59,36 +41,19 @@ bool IsRandomizedMac(const QString &mac)
     if (head.isEmpty())
         return false;
     for (const QChar c : head) {
-        if (!IsHexDigit(c))
+        if (HexDigitValue(c) < 0)
             return false;
     }
     return (head.toInt(nullptr, 16) & 0x02) != 0;
 }
 
-QString DecodeCp1250(const QByteArray &bytes)
-{
-    return CodePage1250::Decode(bytes);
-}
-
 void TMacVendorTable::LoadEmbedded()
 {
     const QByteArray data = ReadEmbeddedItem(QStringLiteral("mac_lookup_table.txt"));
-    QString text;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(data.mid(3));
-    else
-        text = DecodeCp1250(data);
-
-    QStringList lines;
-    if (!text.isEmpty()) {
-        lines = text.split(QLatin1Char('\n'));
-        if (lines.last().isEmpty())
-            lines.removeLast(); // the break after the last line starts no line
-        for (QString &line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-        }
-    }
+    // The table is Windows-1250 unless it says otherwise by a byte-order mark.
+    const QString text = data.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(data.mid(3))
+                                                           : CodePage1250::Decode(data);
+    const QStringList lines = SplitLines(text);
     SetLines(lines);
 }
 
@@ -98,7 +63,7 @@ void TMacVendorTable::SetLines(const QStringList &lines)
     m_index.clear();
     m_index.reserve(lines.size());
     for (const QString &raw : lines) {
-        const QString line = TrimBlanks(raw);
+        const QString line = TrimControl(raw);
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (line.isEmpty() || tab < 0)
             continue;
@@ -107,7 +72,7 @@ void TMacVendorTable::SetLines(const QStringList &lines)
         const QString hashKey = IndexKey(key.toUpper());
         if (m_index.contains(hashKey))
             continue; // the first line with a key wins
-        m_index.insert(hashKey, ShortenVendorText(TrimBlanks(line.mid(tab + 1))));
+        m_index.insert(hashKey, ShortenVendorText(TrimControl(line.mid(tab + 1))));
     }
 }
 

@@ -28,6 +28,3 @@ private:
     QStringList m_lines;
     QHash<QString, QString> m_index; // "XX:XX:XX" -> shortened text of the first line with that key
 };
-
-// Decodes Windows-1250 bytes (used for the table and host names).
-QString DecodeCp1250(const QByteArray &bytes);

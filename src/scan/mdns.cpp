@@ -1,7 +1,8 @@
 #include "scan/mdns.h"
 
-#include "scan/code_page_1250.h"
-#include "scan/host_name.h"
+#include "base/code_page_1250.h"
+#include "base/ipv4.h"
+#include "base/host_name.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -150,11 +151,8 @@ QString ParseMdnsAnswer(const QByteArray &reply, const QString &askedName, quint
         if (type == kMdnsTypeA) {
             if (rdLength != 4)
                 continue;
-            return QStringLiteral("%1.%2.%3.%4")
-                .arg(data[rdata])
-                .arg(data[rdata + 1])
-                .arg(data[rdata + 2])
-                .arg(data[rdata + 3]);
+            return IPv4Text(quint32(data[rdata]) << 24 | quint32(data[rdata + 1]) << 16
+                            | quint32(data[rdata + 2]) << 8 | data[rdata + 3]);
         }
         if (type == kMdnsTypePtr) {
             QString target;

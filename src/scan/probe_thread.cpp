@@ -1,9 +1,10 @@
 #include "scan/probe_thread.h"
 
 #include "platform/icmp_echo.h"
-#include "scan/host_name.h"
+#include "base/host_name.h"
 #include "scan/mdns.h"
-#include "scan/scan_input.h"
+#include "scan/tcp_probes.h"
+#include "base/ipv4.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/host_info.h"
+#include "base/host_info.h"
 
 #include <QPointer>
 #include <QThread>
@@ -43,13 +43,8 @@ private:
     std::shared_ptr<const std::atomic<bool>> m_fullScan;
 };
 
-// The probe steps, usable on their own (each blocks its caller).
-// The port is given only by tests.
-bool ProbeHttp(const QString &address, const QString &localBindIP, quint16 port = 80);
-QString GetHttpServerName(const QString &address, const QString &localBindIP, quint16 port = 80);
-bool ProbeHomeAssistant(const QString &address, const QString &localBindIP, quint16 port = 8123);
+// True for names that say less than a web server's own name would: fewer
+// than 4 characters, "Image", "localhost" or the address (any case).
 bool IsPoorHostName(const QString &name, const QString &address);
 // The system's address-to-name lookup; the address itself when no name is known.
 QString SystemHostName(const QString &address);
-// Cuts the product word out of a "Server:" header line; empty when the line is not one.
-QString ServerProductFromHeader(const QString &line);

@@ -1,47 +1,20 @@
 #include "scan/scan_input.h"
 
-#include <limits>
+#include "base/ipv4.h"
+#include "base/text.h"
 
 namespace {
 
-// A whole number is plain decimal digits with an optional sign that fits an int.
-bool WholeNumber(const QString &text, int &value)
-{
-    int i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i >= text.size())
-        return false;
-    qint64 v = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v > qint64(std::numeric_limits<int>::max()) + 1)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return false;
-    value = int(v);
-    return true;
-}
-
 bool WholeNumberIn(const QString &text, int lo, int hi, int &value)
 {
-    return WholeNumber(text, value) && value >= lo && value <= hi;
+    return ParseWholeNumber(text, value) && value >= lo && value <= hi;
 }
 
 // The number after the last "."; -1 when that text is not a number.
 int LastOctet(const QString &address)
 {
     int value = 0;
-    if (!WholeNumber(address.mid(address.lastIndexOf(u'.') + 1), value))
+    if (!ParseWholeNumber(address.mid(address.lastIndexOf(u'.') + 1), value))
         return -1;
     return value;
 }
@@ -71,7 +44,7 @@ void ParseList(const QString &t, TScanInput &rec, const QString &selectedLocalIP
     if (count == 0 && allShort) {
         const QString base = IpPrefix3(selectedLocalIP);
         for (const QString &e : entries) {
-            WholeNumber(e, number);
+            ParseWholeNumber(e, number);
             rec.IPlist.append(base + QString::number(number));
             ++count;
         }
@@ -137,13 +110,7 @@ void ParseScanInput(const QString &text, TScanInput &rec, const QString &selecte
 
     QString t = text;
     t.remove(u' ');
-    int from = 0;
-    int to = t.size();
-    while (from < to && t[from].unicode() <= 32)
-        ++from;
-    while (to > from && t[to - 1].unicode() <= 32)
-        --to;
-    t = t.mid(from, to - from);
+    t = TrimControl(t);
 
     if (t.isEmpty())
         rec.ipScanMode = ipsAuto;
@@ -153,39 +120,6 @@ void ParseScanInput(const QString &text, TScanInput &rec, const QString &selecte
         ParseRange(t, rec, selectedLocalIP);
     else
         ParseSingle(t, rec, selectedLocalIP);
-}
-
-bool IsValidIPv4(const QString &text)
-{
-    quint32 value = 0;
-    return IPv4Value(text, value);
-}
-
-bool IPv4Value(const QString &text, quint32 &value)
-{
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    quint32 v = 0;
-    int octet = 0;
-    for (const QString &p : parts) {
-        if (!WholeNumberIn(p, 0, 255, octet))
-            return false;
-        v = v << 8 | quint32(octet);
-    }
-    value = v;
-    return true;
-}
-
-QString IpPrefix3(const QString &text)
-{
-    int pos = -1;
-    for (int dots = 0; dots < 3; ++dots) {
-        pos = text.indexOf(u'.', pos + 1);
-        if (pos < 0)
-            return QString();
-    }
-    return text.left(pos + 1);
 }
 
 TBaseNetwork DetectBaseNetwork(const QString &selectedLocalIP)

@@ -30,10 +30,4 @@ struct TBaseNetwork {
 // Fills `rec` from the target text; short forms take their prefix from
 // `selectedLocalIP`. Never throws; the outcome is rec.ipScanMode.
 void ParseScanInput(const QString &text, TScanInput &rec, const QString &selectedLocalIP);
-bool IsValidIPv4(const QString &text);
-// The numeric value of an address that IsValidIPv4 accepts, its parts read as
-// decimal ("010" is ten: socket parsers would read it as octal, or refuse it).
-// False for any other text.
-bool IPv4Value(const QString &text, quint32 &value);
-QString IpPrefix3(const QString &text);
 TBaseNetwork DetectBaseNetwork(const QString &selectedLocalIP);

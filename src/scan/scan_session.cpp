@@ -1,5 +1,6 @@
 #include "scan/scan_session.h"
 
+#include "base/ipv4.h"
 #include "results/arp_harvest.h"
 #include "scan/probe_thread.h"
 
@@ -215,11 +216,8 @@ void TScanSession::PrepareRender()
         HarvestArpHosts(HostList, SelectedLocalIP);
         SortHostList(HostList);
     }
-    for (THostRow &row : HostList) {
-        const QString ip = row.Text.section(u'\t', 0, 0);
-        if (FindUPnPInfo(UPnP.UPnPDevices, ip))
-            row.Text = MergeUPnPInfo(row.Text, UPnP.UPnPDevices, MacVendorList);
-    }
+    for (THostRow &row : HostList)
+        row = MergeUPnPInfo(row, UPnP.UPnPDevices, MacVendorList);
 }
 
 TComposedLog TScanSession::Compose(const TRenderOptions &options)

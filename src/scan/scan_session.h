@@ -5,7 +5,7 @@
 #include "results/host_table.h"
 #include "results/vendor_table.h"
 #include "scan/elapsed_ticker.h"
-#include "scan/host_info.h"
+#include "base/host_info.h"
 #include "scan/scan_input.h"
 
 #include <QDateTime>

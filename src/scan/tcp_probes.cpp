@@ -1,10 +1,11 @@
 // The TCP probes of one host: a web server on port 80 and its product name,
 // and a Home Assistant front page on port 8123. Each runs blocking on the
 // probe thread; every wait is bounded.
-#include "scan/probe_thread.h"
+#include "scan/tcp_probes.h"
 
-#include "scan/code_page_1250.h"
-#include "scan/scan_input.h"
+#include "base/code_page_1250.h"
+#include "base/text.h"
+#include "base/ipv4.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -152,22 +153,6 @@ QByteArray HomeAssistantRequest(const QString &path, const QString &address)
                                 + QStringLiteral("Connection: close\r\n\r\n"));
 }
 
-bool IsBlankOrControl(QChar c)
-{
-    return c.unicode() <= 32;
-}
-
-QString StripBlanks(const QString &text)
-{
-    int from = 0;
-    int to = text.size();
-    while (from < to && IsBlankOrControl(text[from]))
-        ++from;
-    while (to > from && IsBlankOrControl(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
-}
-
 } // namespace
 
 bool ProbeHttp(const QString &address, const QString &localBindIP, quint16 port)
@@ -190,7 +175,7 @@ QString ServerProductFromHeader(const QString &line)
     static const QLatin1String kServer("Server:");
     if (!line.startsWith(kServer, Qt::CaseSensitive))
         return QString();
-    QString product = StripBlanks(line.mid(kServer.size()));
+    QString product = TrimControl(line.mid(kServer.size()));
     qsizetype cut = -1;
     for (const QChar stop : {u'/', u':', u','}) {
         const qsizetype at = product.indexOf(stop);
@@ -199,7 +184,7 @@ QString ServerProductFromHeader(const QString &line)
     }
     if (cut >= 0)
         product.truncate(cut);
-    return StripBlanks(product);
+    return TrimControl(product);
 }
 
 QString GetHttpServerName(const QString &address, const QString &localBindIP, quint16 port)

@@ -166,10 +166,8 @@ void TestLogView::caretBackAfterShowMacs()
                             "127.0.0.3\ttwo\tFalse\t00:1B:21:00:00:30\tFalse",
                             "127.0.0.4\tthree\tFalse\t\tFalse",
                             "127.0.0.5\tfour [HTTP]\tFalse\t00:0C:29:00:00:40\tFalse"}) {
-        THostRow r;
-        r.Text = QString::fromLatin1(row);
-        r.HostKey = IpToHostKey(r.Text.section(u'\t', 0, 0));
-        form.HostList << r;
+        const QString text = QString::fromLatin1(row);
+        form.HostList << THostRow(text, IpToHostKey(text.section(u'\t', 0, 0)));
     }
     QVERIFY(!form.cbxShowMACs->isChecked());
     form.RenderHostLog();

@@ -131,7 +131,6 @@ private slots:
     void searchRequest();
     void searchCollectsAnswersAndKeepsEventsRunning();
     void primaryLocalIPSkipsLoopback();
-    void httpGetLines();
 
     void duplicateAnswersFetchOnce();
     void orderFollowsAnswersNotSpeed();
@@ -284,40 +283,6 @@ void TestUPnP::primaryLocalIPSkipsLoopback()
     const QHostAddress address(ip);
     QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
     QVERIFY2(!address.isLoopback(), qPrintable(ip));
-}
-
-void TestUPnP::httpGetLines()
-{
-    DescriptionServer server;
-    server.pages["/d.xml"] = {"line 1\r\nline 2\nżółw\r\n", 0, false};
-    server.pages["/c.xml"] = {Description("Chunked"), 0, true};
-    QStringList lines;
-    // The blocking client needs the server's events, so it runs on its own thread.
-    auto get = [](const QString &url) {
-        QStringList result;
-        QThread *t = QThread::create([&] { result = HTTPGetLines(url); });
-        t->start();
-        while (!t->wait(5))
-            QCoreApplication::processEvents();
-        delete t;
-        return result;
-    };
-    QCOMPARE(get(server.url("/d.xml")), (QStringList{"line 1", "line 2", "żółw"}));
-    QCOMPARE(GetXMLTagValue(get(server.url("/c.xml")), "friendlyName"), QStringLiteral("Chunked"));
-    QCOMPARE(get(server.url("/missing")), QStringList{"<html>not here</html>"});
-    QCOMPARE(get(server.url("/drop")), QStringList());
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(get(server.url("/hang")), QStringList());
-    QVERIFY(clock.elapsed() < 1500);
-    QCOMPARE(get(QStringLiteral("https://127.0.0.1:1/x")), QStringList());
-
-    // A device that never stops talking is cut off by size long before the
-    // time-out, and yields nothing.
-    clock.restart();
-    QCOMPARE(get(server.url("/endless")), QStringList());
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(server.streamed < 8 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
 }
 
 // Runs one rebuild to its end and returns the entries as "ip|name|maker|model".

@@ -1,3 +1,4 @@
+#include "base/text_file.h"
 #include "platform/temp_dir.h"
 #include "results/arp_harvest.h"
 
@@ -94,8 +95,8 @@ void TstArpHarvest::harvest()
     HarvestArpLines(list, lines, interfaceText);
     QStringList texts;
     for (const THostRow &r : list) {
-        texts << r.Text;
-        QCOMPARE(r.HostKey, IpToHostKey(r.Text.section(u'\t', 0, 0)));
+        texts << r.Text();
+        QCOMPARE(r.HostKey, IpToHostKey(r.Text().section(u'\t', 0, 0)));
     }
     QCOMPARE(texts, after);
 

@@ -47,7 +47,7 @@ QString DrawnLog(const THostList &hosts, const QList<int> &hidden = {})
     for (int i = 0; i < hosts.size(); ++i) {
         if (hidden.contains(i))
             continue;
-        const QStringList cols = hosts[i].Text.split(u'\t');
+        const QStringList cols = hosts[i].Text().split(u'\t');
         lines << QStringLiteral("[%1] ").arg(lines.size() + 1, 3, 10, QLatin1Char('0'))
                      + cols.value(0).leftJustified(15) + QStringLiteral("> ") + cols.value(1);
     }
@@ -333,7 +333,7 @@ void TestHostActions::rightClickMovesCaretAndShowsMenu()
     const QTextCursor now = m_memo->textCursor();
     QVERIFY(!now.hasSelection());
     QCOMPARE(now.position(), m_memo->document()->findBlockByNumber(line).position());
-    QCOMPARE(m_actions->SelectedIP(), m_hosts[line].Text.section(u'\t', 0, 0));
+    QCOMPARE(m_actions->SelectedIP(), m_hosts[line].Text().section(u'\t', 0, 0));
     QCOMPARE(m_actions->pop()->actions().at(0)->isEnabled(), browserItem);
     QCOMPARE(m_menuShownAt, QList<QPoint>{m_memo->viewport()->mapToGlobal(at)});
     QVERIFY(m_status.isEmpty());

@@ -78,7 +78,7 @@ void TstHostLine::plainLines()
     QVERIFY(!log.EndsWithBreak);
     for (int i = 0; i < log.lines.size(); ++i) {
         QCOMPARE(log.lines[i].rowIndex, i);
-        QCOMPARE(log.lines[i].ip, rows[i].Text.section(u'\t', 0, 0));
+        QCOMPARE(log.lines[i].ip, rows[i].Text().section(u'\t', 0, 0));
     }
 
     // Without "Show MACs" only the MAC segments go.
@@ -170,7 +170,7 @@ void TstHostLine::hiddenRandomized()
     QCOMPARE(log.lines[1].rowIndex, 2);
     QVERIFY(!log.EndsWithBreak);
     // The label is shown, never stored: the hidden row got an empty vendor column.
-    QCOMPARE(rows[1].Text, r2 + "\t");
+    QCOMPARE(rows[1].Text(), r2 + "\t");
 
     // The last row hidden: the text ends with the previous row's break.
     rows = Rows({a, r2, c, r4});
@@ -201,23 +201,23 @@ void TstHostLine::vendorColumn()
                            "192.168.1.21\tx\tFalse\t00:11:32:AA:BB:CD\tFalse",
                            "192.168.1.22\ty\tFalse\t\tFalse",
                            "192.168.1.80\tTV\tFalse\t00:11:32:00:00:80\tFalse\tTV / LG / OLED"});
-    const QStringList before{rows[0].Text, rows[1].Text, rows[2].Text, rows[3].Text};
+    const QStringList before{rows[0].Text(), rows[1].Text(), rows[2].Text(), rows[3].Text()};
     TComposedLog log = ComposeHostLog(rows, m_vendors, Options(false, false));
-    QCOMPARE(rows[0].Text, before[0]);
-    QCOMPARE(rows[1].Text, before[1] + "\tSynology Incorporated NAS, kamera IP");
-    QCOMPARE(rows[2].Text, before[2]); // no MAC: no vendor column
-    QCOMPARE(rows[3].Text, before[3]);
+    QCOMPARE(rows[0].Text(), before[0]);
+    QCOMPARE(rows[1].Text(), before[1] + "\tSynology Incorporated NAS, kamera IP");
+    QCOMPARE(rows[2].Text(), before[2]); // no MAC: no vendor column
+    QCOMPARE(rows[3].Text(), before[3]);
     QVERIFY(log.lines[0].plainText().endsWith("  [Synology Incorporated NAS, kamera IP]"));
     QVERIFY(log.lines[3].plainText().endsWith("TV  [TV / LG / OLED]"));
 
-    const QStringList once{rows[0].Text, rows[1].Text, rows[2].Text, rows[3].Text};
+    const QStringList once{rows[0].Text(), rows[1].Text(), rows[2].Text(), rows[3].Text()};
     ComposeHostLog(rows, m_vendors, Options(false, false));
-    QCOMPARE((QStringList{rows[0].Text, rows[1].Text, rows[2].Text, rows[3].Text}), once);
+    QCOMPARE((QStringList{rows[0].Text(), rows[1].Text(), rows[2].Text(), rows[3].Text()}), once);
 
     // A hand-edited four-column row is drawn but never extended.
     rows = Rows({"192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"});
     log = ComposeHostLog(rows, m_vendors, Options(false, false));
-    QCOMPARE(rows[0].Text, QStringLiteral("192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"));
+    QCOMPARE(rows[0].Text(), QStringLiteral("192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"));
     QVERIFY(log.lines[0].plainText().endsWith("z  [Synology Incorporated NAS, kamera IP]"));
 
     // A vendor column without a MAC is not shown.

@@ -33,7 +33,7 @@ static QStringList Texts(const THostList &l)
 {
     QStringList out;
     for (const THostRow &r : l)
-        out << r.Text;
+        out << r.Text();
     return out;
 }
 
@@ -105,7 +105,7 @@ void TstHostTable::sortOrder()
     SortHostList(list);
     QStringList ips;
     for (const THostRow &r : list)
-        ips << r.Text.section(u'\t', 0, 0);
+        ips << r.Text().section(u'\t', 0, 0);
     // Unsigned keys: 255.x sorts last, not first as a signed compare would.
     QCOMPARE(ips, (QStringList{"garbage", "10.0.0.1", "192.168.1.2", "192.168.1.10",
                                "192.168.1.100", "255.255.255.254"}));
@@ -224,9 +224,9 @@ void TstHostTable::mergeUPnP()
                                {"192.168.1.20", "Media", "Syn", "DS"},
                                {"192.168.1.50", "HA", "Nabu", "Yellow"},
                                {"192.168.1.80", "Second entry", "ignored", "ignored"}};
-    const QString merged = MergeUPnPInfo(row, devices, vendors);
+    const QString merged = MergeUPnPInfo(THostRow(row), devices, vendors).Text();
     QCOMPARE(merged, expected);
-    QCOMPARE(MergeUPnPInfo(merged, devices, vendors), merged); // idempotent
+    QCOMPARE(MergeUPnPInfo(THostRow(merged), devices, vendors).Text(), merged); // idempotent
 }
 
 QTEST_GUILESS_MAIN(TstHostTable)

@@ -1,5 +1,6 @@
 #include "results/embedded_store.h"
 #include "results/vendor_table.h"
+#include "base/code_page_1250.h"
 
 #include <QtTest>
 
@@ -93,7 +94,7 @@ void TstVendorTable::embeddedFileFormat()
     QVERIFY(!raw.contains('\r'));
     QVERIFY(raw.endsWith('\n'));
     const QList<QByteArray> lines = raw.split('\n');
-    QCOMPARE(DecodeCp1250(lines.first()),
+    QCOMPARE(CodePage1250::Decode(lines.first()),
              QString::fromUtf8("MAC (OUI)\tProducent\tUrz\xC4\x85" "dzenie prawdopodobne"));
 
     // One line per prefix, sorted, each with exactly two Tabs; the hint
@@ -294,9 +295,9 @@ void TstVendorTable::emptyTable()
 void TstVendorTable::decodeCp1250()
 {
     // Polish letters sit in the upper half, where the code page differs from Latin-1.
-    QCOMPARE(DecodeCp1250("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF"),
+    QCOMPARE(CodePage1250::Decode("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF"),
              QString::fromUtf8("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"));
-    QCOMPARE(DecodeCp1250("\x80\x96 ok"), QString::fromUtf8("€– ok"));
+    QCOMPARE(CodePage1250::Decode("\x80\x96 ok"), QString::fromUtf8("€– ok"));
 }
 
 QTEST_GUILESS_MAIN(TstVendorTable)

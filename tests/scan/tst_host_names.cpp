@@ -1,6 +1,7 @@
-#include "scan/code_page_1250.h"
-#include "scan/host_name.h"
+#include "base/code_page_1250.h"
+#include "base/host_name.h"
 #include "scan/probe_thread.h"
+#include "scan/tcp_probes.h"
 
 #include <QtTest>
 

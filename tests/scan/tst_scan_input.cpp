@@ -1,4 +1,5 @@
 #include "scan/scan_input.h"
+#include "base/ipv4.h"
 
 #include <QtTest>
 

@@ -51,7 +51,7 @@ void TstScanSession::singleRun()
     QCOMPARE(s.ProgressTotal, 1);
     QCOMPARE(progress.last(), (QList<QVariant>{1, 1, 1, 1}));
     QCOMPARE(s.HostList.size(), 1);
-    QVERIFY(s.HostList[0].Text.startsWith("127.0.0.1\t"));
+    QVERIFY(s.HostList[0].Text().startsWith("127.0.0.1\t"));
     QCOMPARE(s.HostList[0].HostKey, 0x7F000001u);
     // The final time is the last elapsed value and the ticker is gone.
     QVERIFY(!elapsed.isEmpty());
@@ -92,7 +92,7 @@ void TstScanSession::listRun()
     QCOMPARE(progress.last(), (QList<QVariant>{3, 3, 3, 3}));
     // The repeated address keeps one row; rows end sorted.
     QVERIFY(s.HostList.size() >= 1 && s.HostList.size() <= 2);
-    QVERIFY(s.HostList[0].Text.startsWith("127.0.0.1\t"));
+    QVERIFY(s.HostList[0].Text().startsWith("127.0.0.1\t"));
     QTest::qWait(50);
     QCOMPARE(completed.count(), 1);
 }

@@ -1,4 +1,4 @@
-#include "scan/probe_thread.h"
+#include "scan/tcp_probes.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

@@ -4,7 +4,7 @@
 #include "platform/console_ping.h"
 #include "reports/wake_on_lan.h"
 #include "results/vendor_table.h"
-#include "scan/scan_input.h"
+#include "base/ipv4.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -145,13 +145,13 @@ void THostActions::MemoLogMouseDown(Qt::MouseButton button, const QPoint &pos)
         m_memo->setTextCursor(cursor);
     }
 
-    const QStringList cols = WithoutLineBreaks(m_hosts->at(row).Text).split(u'\t');
-    if (cols.size() < 5)
+    const THostRow &host = m_hosts->at(row);
+    if (!host.IsComplete())
         return;
-    m_selectedIP = cols.at(0);
-    m_selectedHostName = cols.at(1);
-    m_selectedIsHA = cols.at(2).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    m_selectedMAC = WithoutLineBreaks(cols.at(3));
+    m_selectedIP = WithoutLineBreaks(host.IP());
+    m_selectedHostName = WithoutLineBreaks(host.HostName());
+    m_selectedIsHA = IsTrueText(WithoutLineBreaks(host.Column(THostColumn::IsHA)));
+    m_selectedMAC = WithoutLineBreaks(host.MAC());
     m_selectedVendor = m_vendors ? m_vendors->LookupVendor(m_selectedMAC) : QString();
 
     if (right) {

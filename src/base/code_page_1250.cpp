@@ -1,4 +1,4 @@
-#include "scan/code_page_1250.h"
+#include "base/code_page_1250.h"
 
 namespace {
 

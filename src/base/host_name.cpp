@@ -1,6 +1,6 @@
-#include "scan/host_name.h"
+#include "base/host_name.h"
 
-#include "scan/code_page_1250.h"
+#include "base/code_page_1250.h"
 
 QString CleanHostName(const QString &text)
 {
