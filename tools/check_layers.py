@@ -3,7 +3,7 @@
 
 Engine code (src/<area>/*.h|cpp, outside ui/) is layered; a file may include
 project headers of its own layer or a lower one, never a widget file
-(src/app, src/<area>/ui), and from Qt only the modules its layer may use:
+(src/<area>/ui), and from Qt only the modules its layer may use:
 
     base      QtCore
     platform  QtCore, QtNetwork      (and everything below: base)
@@ -11,8 +11,9 @@ project headers of its own layer or a lower one, never a widget file
     results   QtCore, QtNetwork      (net, platform, base)
     scan      QtCore, QtNetwork      (results, net, platform, base)
     reports   QtCore, QtNetwork      (scan, results, net, platform, base)
+    app       QtCore, QtNetwork      (every layer above: the program entry and console mode)
 
-Widget code (src/app, src/<area>/ui) may include anything.
+Widget code (src/<area>/ui) may include anything.
 
 Usage: check_layers.py SRC_DIR QT_INCLUDE_DIR     exit 0 clean, 1 breaches
 """
@@ -20,7 +21,7 @@ import os
 import re
 import sys
 
-LAYERS = ['base', 'platform', 'net', 'results', 'scan', 'reports']
+LAYERS = ['base', 'platform', 'net', 'results', 'scan', 'reports', 'app']
 QT_ALLOWED = {'base': {'QtCore'}}
 QT_ENGINE = {'QtCore', 'QtNetwork'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -74,7 +75,7 @@ def main():
                     if kind == '"':
                         parts = header.split('/')
                         target = parts[0]
-                        if target == 'app' or 'ui' in parts[1:-1]:
+                        if 'ui' in parts[1:-1]:
                             breaches.append(where + 'engine code includes widget code "%s"' % header)
                         elif target in LAYERS and LAYERS.index(target) > level:
                             breaches.append(where + '%s includes "%s" of the higher layer %s'

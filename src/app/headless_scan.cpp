@@ -1,5 +1,7 @@
 #include "app/headless_scan.h"
 
+#include "app/program_name.h"
+
 #include "net/local_interfaces.h"
 #include "reports/wake_on_lan.h"
 #include "scan/progress_text.h"
@@ -51,7 +53,7 @@ int RunWake(const QString &mac, QTextStream &err)
 int RunHeadless(int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("dovevezover"));
+    QCoreApplication::setApplicationName(ProgramName());
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -132,12 +134,13 @@ int RunHeadless(int &argc, char **argv)
     }
 
     TScanSession session;
-    session.SelectedLocalIP = localIP;
-    session.pcIP = udps.pcIP();
-    session.pcMAC = udps.pcMAC();
-    session.FullScanEnabled->store(parser.isSet(fullOpt));
-    session.HidePhantomHostsARP = parser.isSet(hideArpOpt);
-    session.DisableUPnP = parser.isSet(noUpnpOpt);
+    session.SetSelectedLocalIP(localIP);
+    session.SetLocalIdentity(udps.pcIP(), udps.pcMAC());
+    session.SetFullScan(parser.isSet(fullOpt));
+    TScanOptions options;
+    options.HidePhantomHostsARP = parser.isSet(hideArpOpt);
+    options.DisableUPnP = parser.isSet(noUpnpOpt);
+    session.SetOptions(options);
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);
@@ -151,14 +154,11 @@ int RunHeadless(int &argc, char **argv)
     // Start() never completes a run from inside itself.
     loop.exec();
 
-    session.PrepareRender();
-    const TComposedLog log = session.Compose(
-        session.RenderOptions(parser.isSet(macsOpt), parser.isSet(hideRandOpt)));
+    const TComposedLog log = session.RenderLog(parser.isSet(macsOpt), parser.isSet(hideRandOpt));
     for (const TLogLine &line : log.lines)
         out << line.plainText() << "\n";
-    out << "Hosts: " << log.lines.size() << "   scan range: " << session.ScanBaseIP
-        << session.ScanStart << " - " << session.ScanBaseIP << session.ScanEnd
-        << "   time: " << FormatElapsed(session.LastElapsedSeconds);
+    out << "Hosts: " << log.lines.size() << "   " << session.ScanRangeText()
+        << "   time: " << FormatElapsed(session.LastElapsedSeconds());
     if (log.HiddenRandomCount > 0)
         out << "   Randomized MACs hidden: " << log.HiddenRandomCount;
     out << "\n";

@@ -1,58 +1,22 @@
+// The program the user starts. The console mode (--scan, --wake, --help)
+// runs here with Qt Core/Network only; everything else is the window's, and
+// goes to the window program, which loads the GUI libraries.
 #include "app/headless_scan.h"
-#include "app/main_window.h"
-#include "app/termination_signals.h"
+#include "platform/program_handover.h"
 
-#include <QApplication>
-#include <QProxyStyle>
-#include <QSessionManager>
-#include <QStyleFactory>
+#include <QStringList>
 
-namespace {
-
-// The application's hint timing: 500 ms before a hint shows, 100 ms between
-// neighbouring controls.
-class TAppStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_ToolTip_WakeUpDelay)
-            return 500;
-        if (hint == SH_ToolTip_FallAsleepDelay)
-            return 100;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    // The headless mode decides on the raw arguments, before any window
-    // system is touched.
-    {
-        QStringList args;
-        for (int i = 0; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        if (IsHeadlessInvocation(args))
-            return RunHeadless(argc, argv);
-    }
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (IsHeadlessInvocation(args))
+        return RunHeadless(argc, argv);
 
-    QApplication app(argc, argv);
-    QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-
-    TForm1 form;
-    // The session manager asks for the data at checkpoints as well as at
-    // log-off, so that only saves; its end of the application, like a
-    // termination signal, closes at once (TForm1::eventFilter), settings and
-    // window place saved.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager &) { form.SaveSessionState(); });
-    TTerminationWatcher watcher;
-    QObject::connect(&watcher, &TTerminationWatcher::terminationRequested, &form,
-                     [&form](int) { form.EndSessionClose(); });
-
-    form.show();
-    return app.exec();
+    const char *failure = HandOverToWindowProgram(argv);
+    std::fprintf(stderr, "dovevezover: %s\n", failure);
+    return 1;
 }

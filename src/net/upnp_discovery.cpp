@@ -1,5 +1,6 @@
 #include "net/upnp_discovery.h"
 
+#include "base/diagnostics.h"
 #include "base/host_name.h"
 #include "base/text.h"
 
@@ -104,9 +105,13 @@ void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port
     // picks (still from the chosen address), and answers come back there.
     QUdpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
-    if (!socket.bind(local, kSsdpLocalPort))
-        socket.bind(local, 0);
-    socket.writeDatagram(SSDPSearchRequest(), target, port);
+    if (!socket.bind(local, kSsdpLocalPort) && !socket.bind(local, 0))
+        qCDebug(lcUpnp, "SSDP: cannot bind to %s: %s", qPrintable(local.toString()),
+                qPrintable(socket.errorString()));
+    const qint64 sent = socket.writeDatagram(SSDPSearchRequest(), target, port);
+    qCDebug(lcUpnp, "SSDP search from %s:%d to %s:%d: %s", qPrintable(local.toString()),
+            socket.localPort(), qPrintable(target.toString()), port,
+            sent > 0 ? "sent" : qPrintable(socket.errorString()));
 
     QElapsedTimer clock;
     clock.start();
@@ -128,6 +133,7 @@ void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port
         QCoreApplication::processEvents(QEventLoop::AllEvents, kSsdpSliceMs);
     }
     socket.close();
+    qCDebug(lcUpnp, "SSDP: %d answers in %d ms", kept, durationMs);
 }
 
 void SSDPDiscover(const QString &localIP, QStringList &responses, int durationMs)
@@ -338,6 +344,9 @@ void TUPnPDiscovery::onReplyFinished(int generation, const QString &url, QNetwor
 
     fetch.done = true;
     fetch.lines = answered ? BodyLines(fetch.body) : QStringList();
+    qCDebug(lcUpnp, "description %s: %s", qPrintable(url),
+            answered ? qPrintable(QStringLiteral("%1 lines").arg(fetch.lines.size()))
+                     : fetch.tooLarge ? "too large" : qPrintable(reply->errorString()));
     fetch.body.clear();
     startQueued();
     finish(generation);
@@ -366,6 +375,7 @@ void TUPnPDiscovery::finish(int generation)
     if (!replay(result))
         return; // a later URL of some host is being fetched now
     UPnPDevices = result;
+    qCDebug(lcUpnp, "%d devices described", int(UPnPDevices.size()));
     m_busy = false;
     m_rebuildCap->stop();
     emit finished();

@@ -1,5 +1,6 @@
 #include "platform/icmp_echo.h"
 
+#include "base/diagnostics.h"
 #include "base/ipv4.h"
 
 #include <QDeadlineTimer>
@@ -273,6 +274,21 @@ int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSecon
     return (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) ? 1 : 0;
 }
 
+const char *methodName(Method m)
+{
+    switch (m) {
+    case Method::Datagram:
+        return "ICMP datagram socket";
+    case Method::Raw:
+        return "raw ICMP socket";
+    case Method::Command:
+        return "ping command";
+    case Method::Auto:
+        break;
+    }
+    return "auto";
+}
+
 int pingBy(Method m, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
 {
     switch (m) {
@@ -305,9 +321,16 @@ QString Ping(const QString &target, const QString &localBindIP, int timeoutSecon
         // Auto: the first method that can be used at all decides.
         for (Method m : {Method::Datagram, Method::Raw, Method::Command}) {
             const int r = pingBy(m, dst, localBindIP, t);
-            if (r >= 0)
+            if (r >= 0) {
+                qCDebug(lcPing, "%s via %s: %s", qPrintable(target), methodName(m),
+                        r == 1 ? "reply" : "no reply");
                 return r == 1 ? kOk : QString();
+            }
+            qCDebug(lcPing, "%s cannot be used here (%s); trying the next method", methodName(m),
+                    std::strerror(errno));
         }
+        qCWarning(lcPing, "no way to send an ICMP echo: every host will look silent"
+                          " (allow ping sockets in net.ipv4.ping_group_range, or install ping)");
     } catch (...) {
     }
     return QString();

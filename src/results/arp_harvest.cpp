@@ -1,5 +1,6 @@
 #include "results/arp_harvest.h"
 
+#include "base/diagnostics.h"
 #include "base/text_file.h"
 #include "platform/arp_table.h"
 #include "platform/temp_dir.h"
@@ -14,9 +15,12 @@ bool TakeArpSnapshot(QStringList &arpSnapshot)
         return false;
     const QString path = dir + QLatin1String("arplist.txt");
     ArpTable::WriteTo(path);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) || !ReadTextLines(path, arpSnapshot)) {
+        qCDebug(lcArp, "no ARP snapshot: %s could not be written or read", qPrintable(path));
         return false;
-    return ReadTextLines(path, arpSnapshot);
+    }
+    qCDebug(lcArp, "ARP snapshot: %d lines in %s", int(arpSnapshot.size()), qPrintable(path));
+    return true;
 }
 
 void HarvestArpHosts(THostList &list, const QString &interfaceText)
@@ -31,8 +35,12 @@ void HarvestArpHosts(THostList &list, const QString &interfaceText)
     QStringList lines;
     const bool read = ReadTextLines(path, lines);
     QFile::remove(path);
-    if (read)
-        HarvestArpLines(list, lines, interfaceText);
+    if (!read)
+        return;
+    const qsizetype before = list.size();
+    HarvestArpLines(list, lines, interfaceText);
+    qCDebug(lcArp, "harvest of %s: %d lines read, %d hosts known only from the ARP table",
+            qPrintable(HarvestPrefix(interfaceText)), int(lines.size()), int(list.size() - before));
 }
 
 QString HarvestPrefix(const QString &interfaceText)

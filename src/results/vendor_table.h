@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // "Randomizowany MAC – brak wpisu w bazie (np Android)"
 extern const QString RandomizedMacText;
@@ -11,20 +14,35 @@ extern const QString RandomizedMacText;
 bool IsRandomizedMac(const QString &mac);
 
 // The MAC vendor table (embedded item "mac_lookup_table.txt", Windows-1250,
-// one "XX:XX:XX<Tab>organisation<Tab>hint" line per prefix).
+// one "XX:XX:XX<Tab>organisation<Tab>hint" line per prefix). The table's
+// bytes are kept as they are with an index of where each prefix's text
+// starts; a text is decoded and shortened only when it is looked up, so
+// loading takes milliseconds and little memory.
 class TMacVendorTable {
 public:
-    // Reads the embedded item; replaces the lines and rebuilds the index.
+    // Reads the embedded item; replaces the table.
     void LoadEmbedded();
-    // Replaces the lines (already decoded) and rebuilds the index.
+    // Replaces the table by these lines (already decoded).
     void SetLines(const QStringList &lines);
-    const QStringList &MacVendorList() const { return m_lines; }
+    // The table's lines, decoded now.
+    QStringList MacVendorList() const;
+    bool IsEmpty() const { return m_data.isEmpty(); }
 
     // Shortened "organisation hint" for a MAC in any case with ':' or '-'
-    // separators; empty when there is no entry.
+    // separators; empty when there is no entry. The first line of a key wins.
     QString LookupVendor(const QString &mac) const;
 
 private:
-    QStringList m_lines;
-    QHash<QString, QString> m_index; // "XX:XX:XX" -> shortened text of the first line with that key
+    struct TEntry {
+        quint32 Key = 0;    // the prefix as a number (for "XX:XX:XX" keys)
+        quint32 Offset = 0; // the line's text (after the key's Tab), trimmed
+        quint32 Length = 0;
+    };
+    void Index(const QByteArray &data, bool utf8);
+    QString Text(const TEntry &entry) const;
+
+    QByteArray m_data;
+    bool m_utf8 = false;
+    std::vector<TEntry> m_prefixes;     // sorted by key, one per key
+    QHash<QString, TEntry> m_otherKeys; // keys that are no prefix (the header), case-folded
 };

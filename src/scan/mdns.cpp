@@ -1,6 +1,7 @@
 #include "scan/mdns.h"
 
 #include "base/code_page_1250.h"
+#include "base/diagnostics.h"
 #include "base/ipv4.h"
 #include "base/host_name.h"
 
@@ -195,10 +196,15 @@ QString MdnsQueryTo(const QString &name, quint16 type, const QHostAddress &dest,
                 continue;
             buffer.resize(n);
             const QString answer = ParseMdnsAnswer(buffer, name, type);
-            if (!answer.isEmpty())
+            if (!answer.isEmpty()) {
+                qCDebug(lcMdns, "%s (type %d): %s", qPrintable(name), type, qPrintable(answer));
                 return answer;
+            }
+            qCDebug(lcMdns, "%s (type %d): a datagram of %d bytes held no answer", qPrintable(name),
+                    type, int(n));
         }
     }
+    qCDebug(lcMdns, "%s (type %d): no answer in %d ms", qPrintable(name), type, timeoutMs);
     return QString();
 }
 

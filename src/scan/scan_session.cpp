@@ -1,7 +1,9 @@
 #include "scan/scan_session.h"
 
+#include "base/diagnostics.h"
 #include "base/ipv4.h"
 #include "results/arp_harvest.h"
+#include "results/host_table.h"
 #include "scan/probe_thread.h"
 
 #include <QCoreApplication>
@@ -9,104 +11,117 @@
 
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
-    , FullScanEnabled(std::make_shared<std::atomic<bool>>(false))
+    , m_fullScan(std::make_shared<std::atomic<bool>>(false))
 {
-    connect(&UPnP, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
+    connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
 }
 
 TScanSession::~TScanSession()
 {
-    if (TElapsedTimeThread *t = ElapsedTicker.data()) {
+    if (TElapsedTimeThread *t = m_elapsedTicker.data()) {
         t->Stop();
         t->wait();
         delete t;
     }
 }
 
+void TScanSession::SetLocalIdentity(const QString &pcIP, const QString &pcMAC)
+{
+    m_pcIP = pcIP;
+    m_pcMAC = pcMAC;
+    // Until a run says otherwise, the scan's network is the PC's own.
+    const int lastDot = pcIP.lastIndexOf(u'.');
+    m_scanBaseIP = lastDot >= 0 ? pcIP.left(lastDot + 1) : QString();
+}
+
 void TScanSession::ClearTable()
 {
-    HostList.clear();
-    UPnP.clear();
+    m_hostList.clear();
+    m_upnp.clear();
+}
+
+QString TScanSession::ScanRangeText() const
+{
+    return QStringLiteral("scan range: %1%2 - %1%3")
+        .arg(m_scanBaseIP, QString::number(m_scanStart), QString::number(m_scanEnd));
 }
 
 TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pingTimeout)
 {
     // A second start would reset the counters under the running probes and
     // let their late records complete the wrong run.
-    if (ScanInProgress)
+    if (m_scanInProgress)
         return TStartResult::RefusedBusy;
 
     TScanInput in;
-    ParseScanInput(targetText, in, SelectedLocalIP);
-    LastScanMode = in.ipScanMode;
+    ParseScanInput(targetText, in, m_selectedLocalIP);
+    m_lastScanMode = in.ipScanMode;
     if (in.ipScanMode == ipsInvalid)
         return TStartResult::InvalidTarget;
-    ScanInput = in;
 
-    if (ClearOnScanStart)
+    if (m_options.ClearOnScanStart)
         ClearTable();
 
     // The snapshot must be taken before any probe starts (the merge reads it).
-    TakeArpSnapshot(ArpSnapshot);
-    MacVendorList.LoadEmbedded();
+    TakeArpSnapshot(m_arpSnapshot);
+    m_vendors.LoadEmbedded();
 
-    ResultsReceived = 0;
-    ScanInProgress = true;
-    iPingTimeout = pingTimeout;
+    m_resultsReceived = 0;
+    m_scanInProgress = true;
     m_resultsDone = false;
-    m_upnpPending = !DisableUPnP;
+    m_upnpPending = !m_options.DisableUPnP;
     m_starting = true;
 
     switch (in.ipScanMode) {
     case ipsAuto:
     case ipsRange: {
         if (in.ipScanMode == ipsAuto) {
-            const TBaseNetwork net = DetectBaseNetwork(SelectedLocalIP);
-            ScanBaseIP = net.ScanBaseIP;
-            ScanStart = net.ScanStart;
-            ScanEnd = net.ScanEnd;
+            const TBaseNetwork net = DetectBaseNetwork(m_selectedLocalIP);
+            m_scanBaseIP = net.ScanBaseIP;
+            m_scanStart = net.ScanStart;
+            m_scanEnd = net.ScanEnd;
         } else {
-            ScanStart = in.IPstart;
-            ScanEnd = in.IPend;
-            ScanBaseIP = in.singleIP;
+            m_scanStart = in.IPstart;
+            m_scanEnd = in.IPend;
+            m_scanBaseIP = in.singleIP;
         }
-        ResultsExpected = ScanEnd - ScanStart + 1;
-        ScanStartTime = QDateTime::currentDateTime();
-        ProgressDone = 0;
-        ProgressTotal = ResultsExpected;
-        emit progress(ResultsReceived, ResultsExpected, ProgressDone, ProgressTotal);
+        m_resultsExpected = m_scanEnd - m_scanStart + 1;
+        m_scanStartTime = QDateTime::currentDateTime();
+        m_progressDone = 0;
+        m_progressTotal = m_resultsExpected;
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
         StartTicker();
-        for (int i = ScanStart; i <= ScanEnd; ++i) {
-            StartProbe(ScanBaseIP + QString::number(i), iPingTimeout);
+        for (int i = m_scanStart; i <= m_scanEnd; ++i) {
+            StartProbe(m_scanBaseIP + QString::number(i), pingTimeout);
             QCoreApplication::processEvents();
         }
         break;
     }
     case ipsSingle: {
-        ScanBaseIP = IpPrefix3(in.singleIP);
+        m_scanBaseIP = IpPrefix3(in.singleIP);
         bool ok = false;
         const int last = in.singleIP.mid(in.singleIP.lastIndexOf(u'.') + 1).toInt(&ok);
-        ScanStart = ScanEnd = ok ? last : 1;
-        ResultsExpected = 1;
-        ProgressDone = 0;
-        ProgressTotal = 1;
-        ScanStartTime = QDateTime::currentDateTime();
-        emit progress(ResultsReceived, ResultsExpected, ProgressDone, ProgressTotal);
+        m_scanStart = m_scanEnd = ok ? last : 1;
+        m_resultsExpected = 1;
+        m_progressDone = 0;
+        m_progressTotal = 1;
+        m_scanStartTime = QDateTime::currentDateTime();
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
         StartTicker();
-        StartProbe(in.singleIP, iPingTimeout);
+        StartProbe(in.singleIP, pingTimeout);
         break;
     }
     case ipsList: {
-        LastScanList = in.IPlist;
-        ScanStart = ScanEnd = 0;
-        ScanBaseIP = in.singleIP;
-        ResultsExpected = ProgressTotal = int(in.IPlist.size());
-        ProgressDone = 0;
-        ScanStartTime = QDateTime::currentDateTime();
-        emit progress(ResultsReceived, ResultsExpected, ProgressDone, ProgressTotal);
+        m_lastScanList = in.IPlist;
+        m_scanStart = m_scanEnd = 0;
+        m_scanBaseIP = in.singleIP;
+        m_resultsExpected = m_progressTotal = int(in.IPlist.size());
+        m_progressDone = 0;
+        m_scanStartTime = QDateTime::currentDateTime();
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
         StartTicker();
         for (const QString &addr : in.IPlist)
-            StartProbe(addr, iPingTimeout);
+            StartProbe(addr, pingTimeout);
         QCoreApplication::processEvents();
         break;
     }
@@ -114,9 +129,12 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
         break;
     }
 
-    if (!DisableUPnP) {
-        SSDPDiscover(GetPrimaryLocalIP(SelectedLocalIP), UPnP.UPnPResponses, 100);
-        UPnP.ProcessUPnPResponses(); // finished() follows from the event loop
+    qCDebug(lcScan, "run started: %d addresses from %s, ping time-out %d s, full scan %s",
+            m_resultsExpected, qPrintable(m_selectedLocalIP), pingTimeout,
+            FullScan() ? "on" : "off");
+    if (!m_options.DisableUPnP) {
+        SSDPDiscover(GetPrimaryLocalIP(m_selectedLocalIP), m_upnp.UPnPResponses, 100);
+        m_upnp.ProcessUPnPResponses(); // finished() follows from the event loop
     }
 
     m_starting = false;
@@ -127,12 +145,12 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
 
 bool TScanSession::RefreshIP(const QString &ip)
 {
-    if (ScanInProgress)
+    if (m_scanInProgress)
         return false;
-    ResultsReceived = 0;
-    ScanInProgress = true;
-    ScanStart = ScanEnd = 1;
-    ResultsExpected = 1;
+    m_resultsReceived = 0;
+    m_scanInProgress = true;
+    m_scanStart = m_scanEnd = 1;
+    m_resultsExpected = 1;
     m_resultsDone = false;
     m_upnpPending = false;
     StartProbe(ip, 1);
@@ -142,8 +160,8 @@ bool TScanSession::RefreshIP(const QString &ip)
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
     TResolveHostThread *t = TResolveHostThread::CreateSingle(
-        address, SelectedLocalIP, true, this,
-        [this](const THostInfo &info) { HostInfoMessage(info); }, FullScanEnabled);
+        address, m_selectedLocalIP, true, this,
+        [this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan);
     t->FPingTimeout = pingTimeout;
     t->start();
 }
@@ -151,36 +169,36 @@ void TScanSession::StartProbe(const QString &address, int pingTimeout)
 void TScanSession::StartTicker()
 {
     StopTicker();
-    auto *t = new TElapsedTimeThread(ScanStartTime);
+    auto *t = new TElapsedTimeThread(m_scanStartTime);
     // Ticks still queued from a stopped ticker are dropped.
     connect(t, &TElapsedTimeThread::tick, this, [this, t](quint32 seconds) {
-        if (ElapsedTicker.data() == t)
+        if (m_elapsedTicker.data() == t)
             emit elapsed(seconds);
     }, Qt::QueuedConnection);
-    ElapsedTicker = t;
+    m_elapsedTicker = t;
     t->start();
 }
 
 void TScanSession::StopTicker()
 {
-    if (TElapsedTimeThread *t = ElapsedTicker.data())
+    if (TElapsedTimeThread *t = m_elapsedTicker.data())
         t->Stop(); // it ends within a second and frees itself
-    ElapsedTicker = nullptr;
+    m_elapsedTicker = nullptr;
 }
 
 void TScanSession::HostInfoMessage(const THostInfo &info)
 {
     // The PC has no entry for itself in its own ARP table.
-    const QString mac = info.IP == pcIP ? FormatPcMac(pcMAC) : LookupArpMac(ArpSnapshot, info.IP);
-    MergeHostInfo(HostList, info, mac);
+    const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC) : LookupArpMac(m_arpSnapshot, info.IP);
+    MergeHostInfo(m_hostList, info, mac);
 
-    ++ResultsReceived;
-    ++ProgressDone;
-    emit progress(ResultsReceived, ResultsExpected, ProgressDone, ProgressTotal);
+    ++m_resultsReceived;
+    ++m_progressDone;
+    emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
 
     // Equality, so a run completes once even if records came late.
-    if (ScanInProgress && ResultsReceived == ResultsExpected) {
-        SortHostList(HostList);
+    if (m_scanInProgress && m_resultsReceived == m_resultsExpected) {
+        SortHostList(m_hostList);
         m_resultsDone = true;
         TryComplete();
     }
@@ -196,41 +214,34 @@ void TScanSession::OnUPnPFinished()
 
 void TScanSession::TryComplete()
 {
-    if (!ScanInProgress || !m_resultsDone || m_upnpPending || m_starting)
+    if (!m_scanInProgress || !m_resultsDone || m_upnpPending || m_starting)
         return;
     m_resultsDone = false;
-    ScanInProgress = false;
+    m_scanInProgress = false;
     // State first, signals last: a handler may well start the next run.
-    if (ElapsedTicker) {
-        const qint64 ms = ScanStartTime.msecsTo(QDateTime::currentDateTime());
-        LastElapsedSeconds = quint32(qMax<qint64>(0, (ms + 500) / 1000));
+    if (m_elapsedTicker) {
+        const qint64 ms = m_scanStartTime.msecsTo(QDateTime::currentDateTime());
+        m_lastElapsedSeconds = quint32(qMax<qint64>(0, (ms + 500) / 1000));
         StopTicker();
-        emit elapsed(LastElapsedSeconds);
+        emit elapsed(m_lastElapsedSeconds);
     }
+    qCDebug(lcScan, "run complete: %d records, %d rows", m_resultsReceived, int(m_hostList.size()));
     emit completed();
 }
 
-void TScanSession::PrepareRender()
+TComposedLog TScanSession::RenderLog(bool showMacs, bool hideRandomized)
 {
-    if (LastScanMode == ipsAuto && !HidePhantomHostsARP) {
-        HarvestArpHosts(HostList, SelectedLocalIP);
-        SortHostList(HostList);
+    if (m_lastScanMode == ipsAuto && !m_options.HidePhantomHostsARP) {
+        HarvestArpHosts(m_hostList, m_selectedLocalIP);
+        SortHostList(m_hostList);
     }
-    for (THostRow &row : HostList)
-        row = MergeUPnPInfo(row, UPnP.UPnPDevices, MacVendorList);
-}
+    for (THostRow &row : m_hostList)
+        row = MergeUPnPInfo(row, m_upnp.UPnPDevices, m_vendors);
 
-TComposedLog TScanSession::Compose(const TRenderOptions &options)
-{
-    return ComposeHostLog(HostList, MacVendorList, options);
-}
-
-TRenderOptions TScanSession::RenderOptions(bool showMacs, bool hideRandomized) const
-{
-    TRenderOptions o;
-    o.showMacs = showMacs;
-    o.hideRandomized = hideRandomized;
-    o.pcIP = pcIP;
-    o.pcMAC = pcMAC;
-    return o;
+    TRenderOptions options;
+    options.showMacs = showMacs;
+    options.hideRandomized = hideRandomized;
+    options.pcIP = m_pcIP;
+    options.pcMAC = m_pcMAC;
+    return ComposeHostLog(m_hostList, m_vendors, options);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/host_info.h"
+#include "base/host_row.h"
 #include "net/upnp_discovery.h"
 #include "results/host_line.h"
-#include "results/host_table.h"
 #include "results/vendor_table.h"
 #include "scan/elapsed_ticker.h"
-#include "base/host_info.h"
 #include "scan/scan_input.h"
 
 #include <QDateTime>
@@ -16,10 +16,17 @@
 #include <atomic>
 #include <memory>
 
+// Options that act on a run (the " Settings" tab's check boxes).
+struct TScanOptions {
+    bool ClearOnScanStart = false;    // empty the table and the UPnP lists first
+    bool DisableUPnP = false;         // no SSDP search
+    bool HidePhantomHostsARP = false; // no rows from the ARP table after an automatic run
+};
+
 // The state and control of scan runs: starts one probe thread per address,
-// merges their records into HostList on this object's (the UI) thread and
-// tells when the run is complete. Needs no window; the window and the
-// headless mode both drive it.
+// merges their records into the host table on this object's (the UI) thread
+// and tells when the run is complete. Needs no window; the window and the
+// headless mode both drive it, the same way.
 class TScanSession : public QObject {
     Q_OBJECT
 public:
@@ -32,59 +39,64 @@ public:
     explicit TScanSession(QObject *parent = nullptr);
     ~TScanSession() override;
 
+    // ---- What the runs work with ----
+    // The PC's own address and MAC (twelve hex digits): its row has no ARP
+    // entry. Also makes the PC's network the scan base until a run starts.
+    void SetLocalIdentity(const QString &pcIP, const QString &pcMAC);
+    // The interface chosen for scanning: bind address of every probe and base
+    // of targets that give only last octets.
+    void SetSelectedLocalIP(const QString &ip) { m_selectedLocalIP = ip; }
+    const QString &SelectedLocalIP() const { return m_selectedLocalIP; }
+    // "Full scan"; probes started from now on read it when they begin.
+    void SetFullScan(bool on) { m_fullScan->store(on); }
+    bool FullScan() const { return m_fullScan->load(); }
+    void SetOptions(const TScanOptions &options) { m_options = options; }
+    const TScanOptions &Options() const { return m_options; }
+
+    // ---- Runs ----
     // START SCAN: parses the target (short forms relative to SelectedLocalIP)
     // and starts the run with this ping time-out (seconds). completed() is
     // never emitted from inside Start().
     TStartResult Start(const QString &targetText, int pingTimeout);
-
     // "Refresh this IP": probes one address again with a 1 s ping time-out;
     // no ARP snapshot, vendor reload, UPnP or ticker. False while a run is in progress.
     bool RefreshIP(const QString &ip);
-
     // Handles one probe record (merge and run accounting). Probes call it on
     // this object's thread; public so tests and replays can feed records.
     void HostInfoMessage(const THostInfo &info);
+    // The desktop session ends: a running run no longer holds anything up.
+    void Abandon() { m_scanInProgress = false; }
 
-    // Before drawing: the ARP harvest (automatic runs, unless HidePhantomHostsARP),
-    // the sort, and the UPnP data merged into the rows it concerns.
-    void PrepareRender();
-    // The drawing of HostList (appends the vendor column to rows as it goes).
-    TComposedLog Compose(const TRenderOptions &options);
-    // Render options carrying this session's pcIP/pcMAC.
-    TRenderOptions RenderOptions(bool showMacs, bool hideRandomized) const;
-
-    // Empties HostList and both UPnP lists.
+    // ---- The results ----
+    // Everything the final drawing needs, in its order: the ARP harvest
+    // (automatic runs, unless hidden), the sort, the UPnP names merged into
+    // their rows, then one composed line per row (rows gain their vendor column).
+    TComposedLog RenderLog(bool showMacs, bool hideRandomized);
+    // Empties the table and both UPnP lists.
     void ClearTable();
+    // Replaces every row (a loaded scan data file).
+    void ReplaceHostList(const THostList &rows) { m_hostList = rows; }
 
-    // Run and table state (UI thread only).
-    THostList HostList;
-    int ResultsExpected = 0;
-    int ResultsReceived = 0;
-    int ProgressDone = 0;
-    int ProgressTotal = 0;
-    QDateTime ScanStartTime;
-    QPointer<TElapsedTimeThread> ElapsedTicker; // the running run's ticker, or null
-    quint32 LastElapsedSeconds = 0;             // final time of the last completed run
-    TIpScanMode LastScanMode = ipsAuto;
-    TScanInput ScanInput;                       // the last valid target
-    QStringList LastScanList;
-    QStringList ArpSnapshot;
-    TMacVendorTable MacVendorList;
-    TUPnPDiscovery UPnP; // UPnP.UPnPResponses, UPnP.UPnPDevices
-    bool ScanInProgress = false;
-    QString ScanBaseIP;
-    int ScanStart = 0;
-    int ScanEnd = 0;
-    int iPingTimeout = 14;
-    QString SelectedLocalIP;
-    std::shared_ptr<std::atomic<bool>> FullScanEnabled;
-    QString pcIP;  // the PC's own address (TZtUDPS::pcIP)
-    QString pcMAC; // its MAC, twelve hex digits (TZtUDPS::pcMAC)
-
-    // Options that act on a run.
-    bool ClearOnScanStart = false;
-    bool DisableUPnP = false;
-    bool HidePhantomHostsARP = false;
+    bool ScanInProgress() const { return m_scanInProgress; }
+    const THostList &HostList() const { return m_hostList; }
+    int ResultsExpected() const { return m_resultsExpected; }
+    int ResultsReceived() const { return m_resultsReceived; }
+    int ProgressDone() const { return m_progressDone; }
+    int ProgressTotal() const { return m_progressTotal; }
+    const QDateTime &ScanStartTime() const { return m_scanStartTime; }
+    bool TickerRunning() const { return !m_elapsedTicker.isNull(); }
+    quint32 LastElapsedSeconds() const { return m_lastElapsedSeconds; }
+    TIpScanMode LastScanMode() const { return m_lastScanMode; }
+    const QStringList &LastScanList() const { return m_lastScanList; }
+    const QString &ScanBaseIP() const { return m_scanBaseIP; }
+    int ScanStart() const { return m_scanStart; }
+    int ScanEnd() const { return m_scanEnd; }
+    // "scan range: a.b.c.S - a.b.c.E" of the last run.
+    QString ScanRangeText() const;
+    const QStringList &ArpSnapshot() const { return m_arpSnapshot; }
+    const TMacVendorTable &Vendors() const { return m_vendors; }
+    // The UPnP discovery of this session: its answers and devices.
+    TUPnPDiscovery &UPnP() { return m_upnp; }
 
 signals:
     void progress(int received, int expected, int done, int total);
@@ -98,7 +110,32 @@ private:
     void TryComplete();
     void OnUPnPFinished();
 
-    bool m_starting = false;     // inside Start()
-    bool m_resultsDone = false;  // every record of the run is in
-    bool m_upnpPending = false;  // this run's description fetches are still running
+    QString m_selectedLocalIP;
+    QString m_pcIP;
+    QString m_pcMAC;
+    TScanOptions m_options;
+    // Read by every probe thread while the window may change it.
+    std::shared_ptr<std::atomic<bool>> m_fullScan;
+
+    THostList m_hostList;
+    QStringList m_arpSnapshot;
+    TMacVendorTable m_vendors;
+    TUPnPDiscovery m_upnp;
+    bool m_scanInProgress = false;
+    int m_resultsExpected = 0;
+    int m_resultsReceived = 0;
+    int m_progressDone = 0;
+    int m_progressTotal = 0;
+    QDateTime m_scanStartTime;
+    QPointer<TElapsedTimeThread> m_elapsedTicker; // the running run's ticker, or null
+    quint32 m_lastElapsedSeconds = 0;
+    TIpScanMode m_lastScanMode = ipsAuto;
+    QStringList m_lastScanList;
+    QString m_scanBaseIP;
+    int m_scanStart = 0;
+    int m_scanEnd = 0;
+
+    bool m_starting = false;    // inside Start()
+    bool m_resultsDone = false; // every record of the run is in
+    bool m_upnpPending = false; // this run's description fetches are still running
 };

@@ -1,3 +1,4 @@
+#include "results/host_table.h"
 #include "scan/scan_session.h"
 
 #include <QtTest>
@@ -14,11 +15,14 @@ private slots:
     void refresh();
 
 private:
-    static void Setup(TScanSession &s)
+    static void Setup(TScanSession &s, bool clearOnStart = false)
     {
-        s.SelectedLocalIP = "127.0.0.1";
-        s.DisableUPnP = true;
-        s.HidePhantomHostsARP = true;
+        s.SetSelectedLocalIP("127.0.0.1");
+        TScanOptions options;
+        options.DisableUPnP = true;
+        options.HidePhantomHostsARP = true;
+        options.ClearOnScanStart = clearOnStart;
+        s.SetOptions(options);
     }
 };
 
@@ -34,37 +38,37 @@ void TstScanSession::singleRun()
     QSignalSpy elapsed(&s, &TScanSession::elapsed);
 
     QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::Started);
-    QVERIFY(s.ScanInProgress);
-    QCOMPARE(s.LastScanMode, ipsSingle);
-    QCOMPARE(s.ScanBaseIP, QStringLiteral("127.0.0."));
-    QCOMPARE(s.ScanStart, 1);
-    QCOMPARE(s.ScanEnd, 1);
-    QCOMPARE(s.ResultsExpected, 1);
-    QVERIFY(s.ElapsedTicker);
-    QVERIFY(!s.MacVendorList.MacVendorList().isEmpty());
+    QVERIFY(s.ScanInProgress());
+    QCOMPARE(s.LastScanMode(), ipsSingle);
+    QCOMPARE(s.ScanBaseIP(), QStringLiteral("127.0.0."));
+    QCOMPARE(s.ScanStart(), 1);
+    QCOMPARE(s.ScanEnd(), 1);
+    QCOMPARE(s.ResultsExpected(), 1);
+    QVERIFY(s.TickerRunning());
+    QVERIFY(!s.Vendors().MacVendorList().isEmpty());
 
     QVERIFY(completed.wait(kRunTimeoutMs));
     QCOMPARE(completed.count(), 1);
-    QVERIFY(!s.ScanInProgress);
-    QCOMPARE(s.ResultsReceived, 1);
-    QCOMPARE(s.ProgressDone, 1);
-    QCOMPARE(s.ProgressTotal, 1);
+    QVERIFY(!s.ScanInProgress());
+    QCOMPARE(s.ResultsReceived(), 1);
+    QCOMPARE(s.ProgressDone(), 1);
+    QCOMPARE(s.ProgressTotal(), 1);
     QCOMPARE(progress.last(), (QList<QVariant>{1, 1, 1, 1}));
-    QCOMPARE(s.HostList.size(), 1);
-    QVERIFY(s.HostList[0].Text().startsWith("127.0.0.1\t"));
-    QCOMPARE(s.HostList[0].HostKey, 0x7F000001u);
+    QCOMPARE(s.HostList().size(), 1);
+    QVERIFY(s.HostList()[0].Text().startsWith("127.0.0.1\t"));
+    QCOMPARE(s.HostList()[0].HostKey, 0x7F000001u);
     // The final time is the last elapsed value and the ticker is gone.
     QVERIFY(!elapsed.isEmpty());
-    QCOMPARE(elapsed.last().at(0).value<quint32>(), s.LastElapsedSeconds);
-    QVERIFY(!s.ElapsedTicker);
+    QCOMPARE(elapsed.last().at(0).value<quint32>(), s.LastElapsedSeconds());
+    QVERIFY(!s.TickerRunning());
 
     // A record after completion is merged but completes nothing.
     s.HostInfoMessage({"late", "127.0.0.9", false});
-    QCOMPARE(s.HostList.size(), 2);
+    QCOMPARE(s.HostList().size(), 2);
     QTest::qWait(50);
     QCOMPARE(completed.count(), 1);
 
-    const TComposedLog log = s.Compose(s.RenderOptions(false, false));
+    const TComposedLog log = s.RenderLog(false, false);
     QCOMPARE(log.lines.size(), 2);
     QVERIFY(log.lines[0].plainText().startsWith("[001] 127.0.0.1       "));
 }
@@ -77,22 +81,22 @@ void TstScanSession::listRun()
     QSignalSpy progress(&s, &TScanSession::progress);
 
     QCOMPARE(s.Start("127.0.0.1,127.0.0.2,127.0.0.1", 1), TScanSession::TStartResult::Started);
-    QCOMPARE(s.LastScanMode, ipsList);
-    QCOMPARE(s.ResultsExpected, 3);
-    QCOMPARE(s.ProgressTotal, 3);
-    QCOMPARE(s.LastScanList, (QStringList{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
-    QCOMPARE(s.ScanStart, 0);
-    QCOMPARE(s.ScanEnd, 0);
+    QCOMPARE(s.LastScanMode(), ipsList);
+    QCOMPARE(s.ResultsExpected(), 3);
+    QCOMPARE(s.ProgressTotal(), 3);
+    QCOMPARE(s.LastScanList(), (QStringList{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
+    QCOMPARE(s.ScanStart(), 0);
+    QCOMPARE(s.ScanEnd(), 0);
 
     QVERIFY(completed.wait(kRunTimeoutMs));
-    QCOMPARE(s.ResultsReceived, 3);
-    QCOMPARE(s.ProgressDone, 3);
+    QCOMPARE(s.ResultsReceived(), 3);
+    QCOMPARE(s.ProgressDone(), 3);
     // One progress report at the start and one per record.
     QCOMPARE(progress.count(), 4);
     QCOMPARE(progress.last(), (QList<QVariant>{3, 3, 3, 3}));
     // The repeated address keeps one row; rows end sorted.
-    QVERIFY(s.HostList.size() >= 1 && s.HostList.size() <= 2);
-    QVERIFY(s.HostList[0].Text().startsWith("127.0.0.1\t"));
+    QVERIFY(s.HostList().size() >= 1 && s.HostList().size() <= 2);
+    QVERIFY(s.HostList()[0].Text().startsWith("127.0.0.1\t"));
     QTest::qWait(50);
     QCOMPARE(completed.count(), 1);
 }
@@ -104,73 +108,81 @@ void TstScanSession::secondStartRefused()
     QSignalSpy completed(&s, &TScanSession::completed);
 
     QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::Started);
-    const QDateTime started = s.ScanStartTime;
-    const QStringList snapshot = s.ArpSnapshot;
+    const QDateTime started = s.ScanStartTime();
+    const QStringList snapshot = s.ArpSnapshot();
     QCOMPARE(s.Start("", 1), TScanSession::TStartResult::RefusedBusy);
     QCOMPARE(s.Start("127.0.0.2,127.0.0.3", 1), TScanSession::TStartResult::RefusedBusy);
     QVERIFY(!s.RefreshIP("127.0.0.1"));
-    QCOMPARE(s.LastScanMode, ipsSingle);
-    QCOMPARE(s.ResultsExpected, 1);
-    QCOMPARE(s.ProgressTotal, 1);
-    QCOMPARE(s.ScanStartTime, started);
+    QCOMPARE(s.LastScanMode(), ipsSingle);
+    QCOMPARE(s.ResultsExpected(), 1);
+    QCOMPARE(s.ProgressTotal(), 1);
+    QCOMPARE(s.ScanStartTime(), started);
 
     QVERIFY(completed.wait(kRunTimeoutMs));
-    QCOMPARE(s.ResultsReceived, 1);
-    QCOMPARE(s.HostList.size(), 1);
+    QCOMPARE(s.ResultsReceived(), 1);
+    QCOMPARE(s.HostList().size(), 1);
     QTest::qWait(1500); // nothing else of the refused starts arrives
     QCOMPARE(completed.count(), 1);
-    QCOMPARE(s.ResultsReceived, 1);
-    QCOMPARE(s.HostList.size(), 1);
+    QCOMPARE(s.ResultsReceived(), 1);
+    QCOMPARE(s.HostList().size(), 1);
 }
 
 void TstScanSession::invalidTargetChangesNothing()
 {
     TScanSession s;
-    Setup(s);
-    s.ClearOnScanStart = true;
-    s.HostList.append({"192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5")});
-    s.ArpSnapshot = QStringList{"sentinel"};
-    s.ScanBaseIP = "192.168.1.";
-    s.ResultsExpected = 7;
-    s.ResultsReceived = 7;
+    Setup(s, true);
+    s.ReplaceHostList({THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5"))});
+    QSignalSpy completed(&s, &TScanSession::completed);
+    QCOMPARE(s.Start("127.0.0.1,127.0.0.2", 1), TScanSession::TStartResult::Started);
+    QVERIFY(completed.wait(kRunTimeoutMs));
+    s.ReplaceHostList({THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5"))});
+
+    // What a completed run left behind.
+    const QStringList snapshot = s.ArpSnapshot();
+    const qsizetype vendors = s.Vendors().MacVendorList().size();
+    const QString base = s.ScanBaseIP();
+    const QDateTime started = s.ScanStartTime();
 
     for (const QString &bad : QStringList{"300.1.1.1", "abc", "127.0.0.1-", "1,2,x"}) {
         QCOMPARE(s.Start(bad, 1), TScanSession::TStartResult::InvalidTarget);
-        QCOMPARE(s.LastScanMode, ipsInvalid);
-        QVERIFY(!s.ScanInProgress);
-        QCOMPARE(s.HostList.size(), 1);
-        QCOMPARE(s.ArpSnapshot, QStringList{"sentinel"});
-        QVERIFY(s.MacVendorList.MacVendorList().isEmpty());
-        QCOMPARE(s.ScanBaseIP, QStringLiteral("192.168.1."));
-        QCOMPARE(s.ResultsExpected, 7);
-        QCOMPARE(s.ResultsReceived, 7);
-        QVERIFY(!s.ElapsedTicker);
+        QCOMPARE(s.LastScanMode(), ipsInvalid);
+        QVERIFY(!s.ScanInProgress());
+        QCOMPARE(s.HostList().size(), 1);
+        QCOMPARE(s.ArpSnapshot(), snapshot);
+        QCOMPARE(s.Vendors().MacVendorList().size(), vendors);
+        QCOMPARE(s.ScanBaseIP(), base);
+        QCOMPARE(s.ScanStartTime(), started);
+        QCOMPARE(s.ResultsExpected(), 2);
+        QCOMPARE(s.ResultsReceived(), 2);
+        QCOMPARE(s.LastScanList(), (QStringList{"127.0.0.1", "127.0.0.2"}));
+        QVERIFY(!s.TickerRunning());
     }
 }
 
 void TstScanSession::clearOnStart()
 {
     TScanSession s;
-    Setup(s);
-    s.ClearOnScanStart = true;
-    s.HostList.append({"192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5")});
-    s.UPnP.UPnPDevices.append({"192.168.1.5", "n", "m", "x"});
-    s.UPnP.UPnPResponses << "HTTP/1.1 200 OK";
+    Setup(s, true);
+    s.ReplaceHostList({THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5"))});
+    s.UPnP().UPnPDevices.append({"192.168.1.5", "n", "m", "x"});
+    s.UPnP().UPnPResponses << "HTTP/1.1 200 OK";
     QSignalSpy completed(&s, &TScanSession::completed);
 
     QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::Started);
-    QCOMPARE(FindHostRow(s.HostList, "192.168.1.5"), -1);
-    QVERIFY(s.UPnP.UPnPDevices.isEmpty());
-    QVERIFY(s.UPnP.UPnPResponses.isEmpty());
+    QCOMPARE(FindHostRow(s.HostList(), "192.168.1.5"), -1);
+    QVERIFY(s.UPnP().UPnPDevices.isEmpty());
+    QVERIFY(s.UPnP().UPnPResponses.isEmpty());
     QVERIFY(completed.wait(kRunTimeoutMs));
 
     // Without the option the earlier rows stay.
-    s.ClearOnScanStart = false;
-    s.HostList.append({"192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5")});
+    Setup(s, false);
+    THostList rows = s.HostList();
+    rows.append(THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5")));
+    s.ReplaceHostList(rows);
     QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::Started);
     QVERIFY(completed.wait(kRunTimeoutMs));
-    QVERIFY(FindHostRow(s.HostList, "192.168.1.5") >= 0);
-    QVERIFY(FindHostRow(s.HostList, "127.0.0.1") >= 0);
+    QVERIFY(FindHostRow(s.HostList(), "192.168.1.5") >= 0);
+    QVERIFY(FindHostRow(s.HostList(), "127.0.0.1") >= 0);
 }
 
 void TstScanSession::refresh()
@@ -183,22 +195,22 @@ void TstScanSession::refresh()
     QVERIFY(completed.wait(kRunTimeoutMs));
     QTest::qWait(1200); // a stopped ticker says nothing more
     const int ticks = elapsed.count();
-    const QStringList snapshot = s.ArpSnapshot;
+    const QStringList snapshot = s.ArpSnapshot();
 
     QVERIFY(s.RefreshIP("127.0.0.1"));
-    QVERIFY(s.ScanInProgress);
-    QCOMPARE(s.ResultsExpected, 1);
-    QCOMPARE(s.ScanStart, 1);
-    QCOMPARE(s.ScanEnd, 1);
+    QVERIFY(s.ScanInProgress());
+    QCOMPARE(s.ResultsExpected(), 1);
+    QCOMPARE(s.ScanStart(), 1);
+    QCOMPARE(s.ScanEnd(), 1);
     QVERIFY(completed.wait(kRunTimeoutMs));
     QCOMPARE(completed.count(), 2);
-    QCOMPARE(s.ResultsReceived, 1);
+    QCOMPARE(s.ResultsReceived(), 1);
     // Refresh leaves the mode and the total alone; its record still counts.
-    QCOMPARE(s.LastScanMode, ipsList);
-    QCOMPARE(s.ProgressTotal, 2);
-    QCOMPARE(s.ProgressDone, 3);
+    QCOMPARE(s.LastScanMode(), ipsList);
+    QCOMPARE(s.ProgressTotal(), 2);
+    QCOMPARE(s.ProgressDone(), 3);
     QCOMPARE(elapsed.count(), ticks);
-    QCOMPARE(s.ArpSnapshot, snapshot);
+    QCOMPARE(s.ArpSnapshot(), snapshot);
 }
 
 QTEST_GUILESS_MAIN(TstScanSession)

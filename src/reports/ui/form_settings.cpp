@@ -1,64 +1,11 @@
 #include "reports/ui/form_settings.h"
 
-#include <QCoreApplication>
+#include "platform/settings_store.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
-
-namespace {
-
-// A fresh view of the store for each call: every write is flushed at once,
-// so an abrupt end of the program loses nothing already saved.
-// On Windows the values stand directly under HKCU\Software\<name> (an
-// organisation-only QSettings would add "OrganizationDefaults" below it).
-struct TStore {
-#ifdef Q_OS_WIN
-    QSettings s{QStringLiteral("HKEY_CURRENT_USER\\Software\\") + SettingsStoreName(),
-                QSettings::NativeFormat};
-#else
-    QSettings s{QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName()};
-#endif
-};
-
-// Integer value of a stored entry: integer types as they are, text only when
-// it is a whole decimal number (a text store gives every value back as text).
-bool StoredInt(const QVariant &v, qlonglong &out)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        out = v.toLongLong();
-        return true;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        bool ok = false;
-        out = v.toString().trimmed().toLongLong(&ok, 10);
-        return ok;
-    }
-    default:
-        return false;
-    }
-}
-
-bool IsText(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
-}
-
-} // namespace
-
-QString SettingsStoreName()
-{
-    return QCoreApplication::applicationName();
-}
 
 TZtFormSR::TZtFormSR(QWidget *masterForm)
     : QObject(masterForm), FMasterForm(masterForm)
@@ -75,26 +22,12 @@ TZtFormSR::~TZtFormSR()
 
 bool TZtFormSR::ReadRegINI(const QString &name, bool defaultValue) const
 {
-    if (name.isEmpty())
-        return defaultValue;
-    TStore st;
-    if (st.s.status() != QSettings::NoError || !st.s.contains(name))
-        return defaultValue;
-    qlonglong v = 0;
-    if (!StoredInt(st.s.value(name), v))
-        return defaultValue;
-    return v != 0;
+    return TSettingsStore().ReadBool(name, defaultValue);
 }
 
 QString TZtFormSR::ReadRegINI(const QString &name, const QString &defaultValue) const
 {
-    if (name.isEmpty())
-        return defaultValue;
-    TStore st;
-    if (st.s.status() != QSettings::NoError || !st.s.contains(name))
-        return defaultValue;
-    const QVariant v = st.s.value(name);
-    return IsText(v) ? v.toString() : defaultValue;
+    return TSettingsStore().ReadText(name, defaultValue);
 }
 
 QString TZtFormSR::ReadRegINI(const QString &name, const char *defaultValue) const
@@ -104,47 +37,27 @@ QString TZtFormSR::ReadRegINI(const QString &name, const char *defaultValue) con
 
 int TZtFormSR::ReadRegINI(const QString &name, int defaultValue) const
 {
-    if (name.isEmpty())
-        return defaultValue;
-    TStore st;
-    if (st.s.status() != QSettings::NoError)
-        return defaultValue;
-    // Stored as decimal text; a missing value reads as empty text.
-    bool ok = false;
-    const int v = st.s.value(name).toString().trimmed().toInt(&ok, 10);
-    return ok ? v : defaultValue;
-}
-
-bool TZtFormSR::Write(const QString &name, const QVariant &value)
-{
-    if (name.isEmpty())
-        return false;
-    TStore st;
-    if (!st.s.isWritable())
-        return false;
-    st.s.setValue(name, value);
-    st.s.sync();
-    return st.s.status() == QSettings::NoError;
+    return TSettingsStore().ReadInt(name, defaultValue);
 }
 
 bool TZtFormSR::SaveRegINI(const QString &name, bool value)
 {
-    return Write(name, value ? 1 : 0);
+    return TSettingsStore().SaveBool(name, value);
 }
 
 bool TZtFormSR::SaveRegINI(const QString &name, const QString &value)
 {
-    return Write(name, value);
+    return TSettingsStore().SaveText(name, value);
 }
 
 bool TZtFormSR::SaveRegINI(const QString &name, const char *value)
 {
-    return Write(name, QString::fromUtf8(value));
+    return SaveRegINI(name, QString::fromUtf8(value));
 }
 
 bool TZtFormSR::SaveRegINI(const QString &name, int value)
 {
-    return Write(name, QString::number(value));
+    return TSettingsStore().SaveInt(name, value);
 }
 
 QString TZtFormSR::PositionGroup() const
@@ -160,13 +73,8 @@ void TZtFormSR::RestorePos()
     if (!form || group.isEmpty())
         return;
 
-    TStore st;
-    st.s.beginGroup(group);
-    auto readInt = [&st](const char *key, int def) {
-        bool ok = false;
-        const int v = st.s.value(QLatin1String(key)).toString().trimmed().toInt(&ok, 10);
-        return ok ? v : def;
-    };
+    const TSettingsStore place(group);
+    auto readInt = [&place](const char *key, int def) { return place.ReadInt(QLatin1String(key), def); };
 
     if ((readInt("maximized", 0) & 0xFF) == 2) {
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
@@ -202,30 +110,11 @@ void TZtFormSR::SavePos()
                                                                              : form->geometry();
     const QPoint topLeft = maximized != 0 ? normal.topLeft() : form->frameGeometry().topLeft();
 
-    TStore st;
-    if (!st.s.isWritable())
-        return;
-    st.s.beginGroup(group);
-    st.s.setValue(QStringLiteral("maximized"), QString::number(maximized));
-    st.s.setValue(QStringLiteral("Width"), QString::number(normal.width()));
-    st.s.setValue(QStringLiteral("Height"), QString::number(normal.height()));
-    st.s.setValue(QStringLiteral("Top"), QString::number(topLeft.y()));
-    st.s.setValue(QStringLiteral("Left"), QString::number(topLeft.x()));
-    st.s.endGroup();
-    st.s.sync();
-}
-
-void TZtFormSR::ResetPos()
-{
-    if (QWidget *form = FMasterForm) {
-        if (QScreen *primary = QGuiApplication::primaryScreen()) {
-            const QRect screen = primary->geometry();
-            const QSize outer = form->frameGeometry().size();
-            form->move(screen.x() + (screen.width() - outer.width()) / 2,
-                       screen.y() + (screen.height() - outer.height()) / 2);
-        }
-    }
-    bWasReadPos = true;
+    TSettingsStore(group).SaveInts({{"maximized", maximized},
+                                    {"Width", normal.width()},
+                                    {"Height", normal.height()},
+                                    {"Top", topLeft.y()},
+                                    {"Left", topLeft.x()}});
 }
 
 bool TZtFormSR::eventFilter(QObject *watched, QEvent *event)

@@ -4,14 +4,13 @@
 #include <QPointer>
 #include <QString>
 
-class QSettings;
 class QWidget;
 
 // Settings and window-place store of one window (its master form). Values
-// live in the current user's native settings store under the program's name
-// (the executable's base name); a window's place lives in the group named
-// after the window's objectName. The window's place is restored every time
-// it is shown and saved when it is hidden by closing or destroyed.
+// live in the program's settings store (TSettingsStore); a window's place
+// lives in the group named after the window's objectName. The window's place
+// is restored every time it is shown and saved when it is hidden by closing
+// or destroyed.
 //
 // Every failure is swallowed: reads give their default, writes give false.
 class TZtFormSR : public QObject {
@@ -39,8 +38,6 @@ public:
 
     void RestorePos();
     void SavePos();
-    // Centres the master form on the primary screen and allows saving.
-    void ResetPos();
 
     QWidget *MasterForm() const { return FMasterForm; }
 
@@ -49,13 +46,8 @@ protected:
 
 private:
     QString PositionGroup() const;
-    bool Write(const QString &name, const QVariant &value);
 
     QPointer<QWidget> FMasterForm;
     bool bWasReadPos = false; // a place was restored (or reset); saving is allowed only then
     bool bPosCanSave = false; // set by the first restore
 };
-
-// The store behind TZtFormSR: the per-user native store named after the
-// program (HKCU\Software\<name> on Windows, ~/.config/<name>.conf elsewhere).
-QString SettingsStoreName();

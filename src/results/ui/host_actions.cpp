@@ -1,6 +1,6 @@
 #include "results/ui/host_actions.h"
 
-#include "app/message_boxes.h"
+#include "app/ui/message_boxes.h"
 #include "platform/console_ping.h"
 #include "reports/wake_on_lan.h"
 #include "results/vendor_table.h"
@@ -40,6 +40,7 @@ THostActions::THostActions(QTextEdit *memoLog, const THostList *hostList,
       m_hideRandomized(std::move(hideRandomized)),
       m_setStatus(std::move(setStatusText))
 {
+    setObjectName(QStringLiteral("HostActions"));
     BuildMenu();
     // The right button belongs to `pop` alone, so the menu shows once; the
     // request is not handed on to the window either.

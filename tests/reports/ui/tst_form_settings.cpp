@@ -1,3 +1,4 @@
+#include "platform/settings_store.h"
 #include "reports/ui/form_settings.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@ namespace {
 
 QSettings Raw()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName());
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, TSettingsStore::StoreName());
 }
 
 // Leaves a window's place in the store as an earlier run would have.
@@ -54,87 +55,8 @@ private slots:
     void init() { ClearStore(); }
     void cleanupTestCase() { ClearStore(); }
 
-    void roundTrip()
-    {
-        QWidget form;
-        form.setObjectName(QStringLiteral("Form1"));
-        TZtFormSR sr(&form);
-        QVERIFY(sr.SaveRegINI(QStringLiteral("full_scan"), true));
-        QVERIFY(sr.SaveRegINI(QStringLiteral("show_macs"), false));
-        QVERIFY(sr.SaveRegINI(QStringLiteral("open_scd_file"), QStringLiteral("/home/ala/skany żółć")));
-        QVERIFY(sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
-        QVERIFY(sr.SaveRegINI(QStringLiteral("negative"), -7));
-
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("full_scan"), false), true);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("show_macs"), true), false);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("open_scd_file"), QStringLiteral("c:\\")),
-                 QStringLiteral("/home/ala/skany żółć"));
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("ping_timeout"), 14), 30);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("negative"), 0), -7);
-
-        // Another process sees the stored forms: Booleans as 0/1, integers
-        // as decimal text.
-        QSettings raw = Raw();
-        QCOMPARE(raw.value(QStringLiteral("full_scan")).toString(), QStringLiteral("1"));
-        QCOMPARE(raw.value(QStringLiteral("show_macs")).toString(), QStringLiteral("0"));
-        QCOMPARE(raw.value(QStringLiteral("ping_timeout")).toString(), QStringLiteral("30"));
-    }
-
-    void defaultsWhenMissing()
-    {
-        QWidget form;
-        TZtFormSR sr(&form);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), true), true);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), false), false);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), QStringLiteral("c:\\")), QStringLiteral("c:\\"));
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("nothing"), 14), 14);
-    }
-
-    void emptyName()
-    {
-        QWidget form;
-        TZtFormSR sr(&form);
-        QVERIFY(!sr.SaveRegINI(QString(), true));
-        QVERIFY(!sr.SaveRegINI(QString(), QStringLiteral("x")));
-        QVERIFY(!sr.SaveRegINI(QString(), 5));
-        QCOMPARE(sr.ReadRegINI(QString(), true), true);
-        QCOMPARE(sr.ReadRegINI(QString(), QStringLiteral("d")), QStringLiteral("d"));
-        QCOMPARE(sr.ReadRegINI(QString(), 9), 9);
-        QVERIFY(Raw().allKeys().isEmpty());
-    }
-
-    // A value of another kind than asked for reads as the default.
-    void wrongKind_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("asBoolDefaultTrue");
-        QTest::addColumn<bool>("asBoolDefaultFalse");
-        QTest::addColumn<int>("asIntDefault14");
-        QTest::newRow("text abc") << "abc" << true << false << 14;
-        QTest::newRow("empty text") << "" << true << false << 14;
-        QTest::newRow("true as a word") << "true" << true << false << 14;
-        QTest::newRow("decimal fraction") << "1.5" << true << false << 14;
-        QTest::newRow("hex is not decimal") << "0x1E" << true << false << 14;
-        QTest::newRow("zero") << "0" << false << false << 0;
-        QTest::newRow("non-zero integer is true") << "7" << true << true << 7;
-        QTest::newRow("slow preset") << "60" << true << true << 60;
-    }
-    void wrongKind()
-    {
-        QFETCH(QString, stored);
-        QFETCH(bool, asBoolDefaultTrue);
-        QFETCH(bool, asBoolDefaultFalse);
-        QFETCH(int, asIntDefault14);
-        QWidget form;
-        TZtFormSR sr(&form);
-        QVERIFY(sr.SaveRegINI(QStringLiteral("v"), stored));
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("v"), true), asBoolDefaultTrue);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("v"), false), asBoolDefaultFalse);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("v"), 14), asIntDefault14);
-    }
-
     // The store cannot be written (its file's place is taken by a folder):
-    // every write says false, every read gives its default, nothing throws.
+    // the window's values read as their defaults, and it still shows and closes.
     void writeFailure()
     {
         QVERIFY(QDir().mkpath(m_storeFile));
@@ -146,11 +68,24 @@ private slots:
         QVERIFY(!sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
         QCOMPARE(sr.ReadRegINI(QStringLiteral("full_scan"), false), false);
         QCOMPARE(sr.ReadRegINI(QStringLiteral("ping_timeout"), 14), 14);
-        // The window still shows and closes.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.close();
         QVERIFY(QDir(m_storeFile).exists());
+    }
+
+    // The window's values are the program's settings.
+    void sameValuesAsTheEngineStore()
+    {
+        QWidget form;
+        TZtFormSR sr(&form);
+        QVERIFY(sr.SaveRegINI(QStringLiteral("open_scd_file"), QStringLiteral("/home/ala/skany żółć")));
+        QVERIFY(sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
+        QVERIFY(sr.SaveRegINI(QStringLiteral("full_scan"), true));
+        const TSettingsStore store;
+        QCOMPARE(store.ReadText(QStringLiteral("open_scd_file"), QString()), QStringLiteral("/home/ala/skany żółć"));
+        QCOMPARE(store.ReadInt(QStringLiteral("ping_timeout"), 14), 30);
+        QCOMPARE(store.ReadBool(QStringLiteral("full_scan"), false), true);
     }
 
     void positionDefaultsCentred()

@@ -1,4 +1,4 @@
-#include "app/link_label.h"
+#include "app/ui/link_label.h"
 
 #include <QMouseEvent>
 
@@ -52,8 +52,19 @@ void TLinkLabel::ApplyLook()
         setContentsMargins(HotShift, 0, 0, 0);
 }
 
+void TLinkLabel::SetLinkEnabled(bool enabled)
+{
+    m_linkEnabled = enabled;
+    if (enabled)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    SetHot(false);
+}
+
 void TLinkLabel::SetHot(bool hot)
 {
+    hot = hot && m_linkEnabled;
     if (hot == m_hot)
         return;
     m_hot = hot;

@@ -1,4 +1,4 @@
-#include "app/zt_gauge.h"
+#include "app/ui/zt_gauge.h"
 
 #include <QPainter>
 

@@ -1,11 +1,14 @@
-#include "app/about_dialog.h"
+#include "app/ui/about_dialog.h"
 #include "app/app_version.h"
-#include "app/link_label.h"
-#include "app/main_window.h"
-#include "app/message_boxes.h"
-#include "app/termination_signals.h"
-#include "app/zt_gauge.h"
+#include "app/ui/link_label.h"
+#include "app/ui/main_window.h"
+#include "app/ui/message_boxes.h"
+#include "platform/termination_signals.h"
+#include "app/ui/zt_gauge.h"
+#include "platform/settings_store.h"
 #include "reports/ui/form_settings.h"
+#include "results/ui/log_controller.h"
+#include "support/find_widget.h"
 #include "results/ui/host_actions.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,7 +59,7 @@ std::unique_ptr<TZtUDPS> FixedInterfaces()
 
 QSettings Raw()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsStoreName());
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, TSettingsStore::StoreName());
 }
 
 // Every message box the window asked for, answered with `answer`.
@@ -72,6 +76,16 @@ private:
     TBoxRecorder m_boxes;
 
     std::unique_ptr<TForm1> NewForm() { return std::make_unique<TForm1>(nullptr, FixedInterfaces()); }
+
+    // A run in progress: a refresh of the limited broadcast address. Its echo
+    // cannot even be sent (no broadcast permission), so nothing leaves the
+    // machine and the probe ends as a silent host after its half-second wait.
+    static bool StartSilentRun(TForm1 *form) { return form->Session().RefreshIP(QStringLiteral("255.255.255.255")); }
+    // Waits for that run's record, so no probe outlives the window.
+    static bool ProbeDone(TForm1 *form)
+    {
+        return QTest::qWaitFor([form] { return form->Session().ResultsReceived() == 1; }, 10000);
+    }
 
 private slots:
     void initTestCase()
@@ -193,20 +207,20 @@ private slots:
         QCOMPARE(form->minimumSize(), QSize(704, 561));
         QCOMPARE(form->size(), QSize(704, 561));
         QCOMPARE(form->windowOpacity(), 1.0);
-        QVERIFY(form->cbNetInterface->isEditable());
-        QVERIFY(form->MemoLog->isReadOnly());
-        QCOMPARE(form->MemoLog->frameShape(), QFrame::NoFrame);
-        QCOMPARE(form->MemoLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(form->MemoLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(form->MemoLog->palette().color(QPalette::Base), QColor(Qt::black));
-        QCOMPARE(form->MemoLog->palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(form->MemoLog->font().pointSize(), 12);
-        QVERIFY(QFontInfo(form->MemoLog->font()).fixedPitch());
-        QCOMPARE(form->grpScanSpeed->title(), QStringLiteral(" Scan speed "));
-        QCOMPARE(form->PageControl->tabText(1), QStringLiteral(" Settings"));
-        QCOMPARE(form->PageControl->currentWidget(), form->tbScaner);
-        QCOMPARE(form->lbTrojkat->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0x80));
-        QCOMPARE(form->lbTrojkat->font().family(), QStringLiteral("Verdana"));
+        QVERIFY(W<QComboBox>(form.get(), "cbNetInterface")->isEditable());
+        QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->isReadOnly());
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->frameShape(), QFrame::NoFrame);
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->font().pointSize(), 12);
+        QVERIFY(QFontInfo(W<QTextEdit>(form.get(), "MemoLog")->font()).fixedPitch());
+        QCOMPARE(W<QGroupBox>(form.get(), "grpScanSpeed")->title(), QStringLiteral(" Scan speed "));
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(1), QStringLiteral(" Settings"));
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->currentWidget(), W<QWidget>(form.get(), "tbScaner"));
+        QCOMPARE(W<QLabel>(form.get(), "lbTrojkat")->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0x80));
+        QCOMPARE(W<QLabel>(form.get(), "lbTrojkat")->font().family(), QStringLiteral("Verdana"));
         auto *star = form->findChild<QLabel *>(QStringLiteral("lbFastStar"));
         QVERIFY(star);
         QCOMPARE(star->text(), QStringLiteral("*"));
@@ -214,25 +228,18 @@ private slots:
         for (const char *n : {"lbTurboNote", "lbFastNote", "lbMediumNote", "lbSlowNote"})
             notes << form->findChild<QLabel *>(QString::fromLatin1(n))->text();
         QCOMPARE(notes, (QStringList{"(for test only)", "(short timeout)", "(longer timeout)", "(max timeout)"}));
-        for (QTimer *t : {form->Timer2, form->Timer3, form->Timer4, form->tmrMonitorHtmxScd})
-            QVERIFY(!t->isActive());
-        QCOMPARE(form->Timer2->interval(), 1000);
-        QCOMPARE(form->Timer3->interval(), 100);
-        QCOMPARE(form->Timer4->interval(), 500);
-        QCOMPARE(form->tmrMonitorHtmxScd->interval(), 500);
-
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         // Hidden until there is something to count.
-        QVERIFY(!form->lbVPN->isVisible());
-        QVERIFY(!form->lbRandomMacCnt->isVisible());
-        QVERIFY(!form->lbTrojkat->isVisible());
-        QVERIFY(!form->pnlRandomMac->isVisible());
-        form->lbTrojkat->show();
-        form->lbRandomMacCnt->show();
-        QVERIFY(form->pnlRandomMac->isVisible());
-        form->lbRandomMacCnt->hide();
-        QVERIFY(!form->pnlRandomMac->isVisible());
+        QVERIFY(!W<QLabel>(form.get(), "lbVPN")->isVisible());
+        QVERIFY(!W<QLabel>(form.get(), "lbRandomMacCnt")->isVisible());
+        QVERIFY(!W<QLabel>(form.get(), "lbTrojkat")->isVisible());
+        QVERIFY(!W<QFrame>(form.get(), "pnlRandomMac")->isVisible());
+        W<QLabel>(form.get(), "lbTrojkat")->show();
+        W<QLabel>(form.get(), "lbRandomMacCnt")->show();
+        QVERIFY(W<QFrame>(form.get(), "pnlRandomMac")->isVisible());
+        W<QLabel>(form.get(), "lbRandomMacCnt")->hide();
+        QVERIFY(!W<QFrame>(form.get(), "pnlRandomMac")->isVisible());
         form->close();
     }
 
@@ -241,7 +248,7 @@ private slots:
     {
         auto form = NewForm();
         int entries = 0;
-        for (QAction *a : form->HostActions->pop()->actions()) {
+        for (QAction *a : Child<THostActions>(form.get())->pop()->actions()) {
             if (a->isSeparator())
                 continue;
             ++entries;
@@ -259,24 +266,24 @@ private slots:
     void startState()
     {
         auto form = NewForm();
-        QCOMPARE(form->cbNetInterface->count(), 2);
-        QCOMPARE(form->cbNetInterface->itemText(1), QStringLiteral("192.168.1.20"));
-        QCOMPARE(form->SelectedLocalIP, QStringLiteral("10.0.0.5"));
-        QCOMPARE(form->ScanBaseIP, QStringLiteral("192.168.1."));
-        QCOMPARE(form->StatusPanel0->text(), QStringLiteral("192.168.1.20"));
-        QVERIFY(form->ClearLogOnNextScan);
-        QVERIFY(!form->ScanInProgress);
-        QVERIFY(!form->FullScanEnabled->load());
-        QVERIFY(form->rbFastScan->isChecked());
+        QCOMPARE(W<QComboBox>(form.get(), "cbNetInterface")->count(), 2);
+        QCOMPARE(W<QComboBox>(form.get(), "cbNetInterface")->itemText(1), QStringLiteral("192.168.1.20"));
+        QCOMPARE(form->Session().SelectedLocalIP(), QStringLiteral("10.0.0.5"));
+        QCOMPARE(form->Session().ScanBaseIP(), QStringLiteral("192.168.1."));
+        QCOMPARE(W<QLabel>(form.get(), "StatusPanel0")->text(), QStringLiteral("192.168.1.20"));
+        QVERIFY(Child<TLogController>(form.get())->ClearLogOnNextScan);
+        QVERIFY(!form->Session().ScanInProgress());
+        QVERIFY(!form->Session().FullScan());
+        QVERIFY(W<QRadioButton>(form.get(), "rbFastScan")->isChecked());
         QCOMPARE(form->iPingTimeout, 14);
-        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner FAST"));
-        for (QWidget *w : {static_cast<QWidget *>(form->btnSCAN), static_cast<QWidget *>(form->cbxShowMACs),
-                           static_cast<QWidget *>(form->cbxExtendedScan1),
-                           static_cast<QWidget *>(form->cbNetInterface), static_cast<QWidget *>(form->btnIpHelp),
-                           static_cast<QWidget *>(form->btnOpenScanData)})
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner FAST"));
+        for (QWidget *w : {static_cast<QWidget *>(W<QPushButton>(form.get(), "btnSCAN")), static_cast<QWidget *>(W<QCheckBox>(form.get(), "cbxShowMACs")),
+                           static_cast<QWidget *>(W<QCheckBox>(form.get(), "cbxExtendedScan1")),
+                           static_cast<QWidget *>(W<QComboBox>(form.get(), "cbNetInterface")), static_cast<QWidget *>(W<QToolButton>(form.get(), "btnIpHelp")),
+                           static_cast<QWidget *>(W<QToolButton>(form.get(), "btnOpenScanData"))})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-        QVERIFY(!form->Image2->isHidden());
-        QCOMPARE(form->focusWidget(), form->btnSCAN);
+        QVERIFY(!W<QLabel>(form.get(), "Image2")->isHidden());
+        QCOMPARE(form->focusWidget(), W<QPushButton>(form.get(), "btnSCAN"));
     }
 
     void enableDisableControls()
@@ -284,26 +291,26 @@ private slots:
         auto form = NewForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        const QList<QWidget *> switched = {form->btnSCAN,        form->btnIpHelp,       form->cbxClearScanDataOnStart,
-                                           form->cbxShowMACs,    form->cbNetInterface,  form->cbxExtendedScan1,
-                                           form->btnOpenScanData};
-        const QList<QWidget *> untouched = {form->edIP, form->btnOpenReport, form->AdvGlowButton1,
-                                            form->cbxRandomMacDisable, form->cbxHidePhantomHostsARP,
-                                            form->cbxDisableUPnP, form->rbSlowScan};
+        const QList<QWidget *> switched = {W<QPushButton>(form.get(), "btnSCAN"),        W<QToolButton>(form.get(), "btnIpHelp"),       W<QCheckBox>(form.get(), "cbxClearScanDataOnStart"),
+                                           W<QCheckBox>(form.get(), "cbxShowMACs"),    W<QComboBox>(form.get(), "cbNetInterface"),  W<QCheckBox>(form.get(), "cbxExtendedScan1"),
+                                           W<QToolButton>(form.get(), "btnOpenScanData")};
+        const QList<QWidget *> untouched = {W<QLineEdit>(form.get(), "edIP"), W<QToolButton>(form.get(), "btnOpenReport"), W<QToolButton>(form.get(), "AdvGlowButton1"),
+                                            W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
+                                            W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QRadioButton>(form.get(), "rbSlowScan")};
         QApplication::setOverrideCursor(Qt::WaitCursor);
         form->EnableDisableControls(false);
         for (QWidget *w : switched)
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         for (QWidget *w : untouched)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-        QVERIFY(!form->Image2->isVisible());
-        QVERIFY(form->Image3->isVisible());
+        QVERIFY(!W<QLabel>(form.get(), "Image2")->isVisible());
+        QVERIFY(W<QLabel>(form.get(), "Image3")->isVisible());
         QVERIFY(QApplication::overrideCursor());
 
         form->EnableDisableControls(true);
         for (QWidget *w : switched)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-        QVERIFY(form->Image2->isVisible());
+        QVERIFY(W<QLabel>(form.get(), "Image2")->isVisible());
         QVERIFY(!QApplication::overrideCursor());
         form->close();
     }
@@ -331,21 +338,23 @@ private slots:
         auto form = NewForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->ScanInProgress = scanning;
+        if (scanning)
+            QVERIFY(StartSilentRun(form.get()));
         m_boxes.Answer = QMessageBox::StandardButton(answer);
         // Esc reaches the window first even while the target field has focus.
-        QTest::keyClick(form->edIP, Qt::Key_Escape);
+        QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Escape);
         QStringList seen;
         for (const TMessageBoxRequest &r : m_boxes.Seen)
             seen << r.Text;
         QCOMPARE(seen, boxes);
         QCOMPARE(form->isVisible(), staysOpen);
-        QVERIFY(form->TypewriterStop || answer == QMessageBox::No);
+        QVERIFY(Child<TLogController>(form.get())->TypewriterStop || answer == QMessageBox::No);
         // Other keys pass on to the control.
-        QTest::keyClicks(form->edIP, QStringLiteral("105"));
+        QTest::keyClicks(W<QLineEdit>(form.get(), "edIP"), QStringLiteral("105"));
         if (staysOpen)
-            QCOMPARE(form->edIP->text(), QStringLiteral("105"));
-        form->ScanInProgress = false;
+            QCOMPARE(W<QLineEdit>(form.get(), "edIP")->text(), QStringLiteral("105"));
+        if (scanning)
+            QVERIFY(ProbeDone(form.get()));
         m_boxes.Answer = QMessageBox::Yes;
         form->close();
     }
@@ -355,17 +364,18 @@ private slots:
         auto form = NewForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->ScanInProgress = true;
-        form->cbxExtendedScan1->setChecked(true);
+        QVERIFY(StartSilentRun(form.get()));
+        W<QCheckBox>(form.get(), "cbxExtendedScan1")->setChecked(true);
         QVERIFY(!form->close());
         QVERIFY(form->isVisible());
         QCOMPARE(m_boxes.Seen.size(), 1);
         QCOMPARE(m_boxes.Seen[0].Caption, QStringLiteral(" OSTRZEŻENIE"));
         QCOMPARE(m_boxes.Seen[0].Text, QStringLiteral("Wait! scanning in progress!"));
-        QVERIFY(form->TypewriterStop);
+        QVERIFY(Child<TLogController>(form.get())->TypewriterStop);
         // A refused close saves nothing.
         QVERIFY(!Raw().contains(QStringLiteral("full_scan")));
-        form->ScanInProgress = false;
+        QVERIFY(ProbeDone(form.get()));
+        QVERIFY(!form->Session().ScanInProgress());
         QVERIFY(form->close());
     }
 
@@ -380,8 +390,8 @@ private slots:
                 [&form](int) { form->EndSessionClose(); });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->ScanInProgress = true;
-        form->cbxDisableUPnP->setChecked(true);
+        QVERIFY(StartSilentRun(form.get()));
+        W<QCheckBox>(form.get(), "cbxDisableUPnP")->setChecked(true);
         form->move(41, 52);
         QSignalSpy spy(&watcher, &TTerminationWatcher::terminationRequested);
         ::raise(SIGTERM);
@@ -393,6 +403,7 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("disable_upnp")).toString(), QStringLiteral("1"));
         QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("41"));
         QCOMPARE(raw.value(QStringLiteral("Form1/Top")).toString(), QStringLiteral("52"));
+        QVERIFY(ProbeDone(form.get()));
     }
 
     // An open About window or question box must not keep the program alive
@@ -406,21 +417,22 @@ private slots:
                 [&form](int) { form->EndSessionClose(); });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->ScanInProgress = true;
+        QVERIFY(StartSilentRun(form.get()));
         bool aboutWasShown = false;
-        QTimer::singleShot(50, form->frmAbout, [&] {
-            aboutWasShown = form->frmAbout->isVisible();
+        QTimer::singleShot(50, W<TfrmAbout>(form.get(), "frmAbout"), [&] {
+            aboutWasShown = W<TfrmAbout>(form.get(), "frmAbout")->isVisible();
             ::raise(SIGTERM);
         });
-        QTimer::singleShot(3000, form->frmAbout, [&] { form->frmAbout->reject(); }); // a failed test ends
+        QTimer::singleShot(3000, W<TfrmAbout>(form.get(), "frmAbout"), [&] { W<TfrmAbout>(form.get(), "frmAbout")->reject(); }); // a failed test ends
         QElapsedTimer clock;
         clock.start();
         form->AdvGlowButton1Click();
         QVERIFY(aboutWasShown);
         QVERIFY(clock.elapsed() < 2500);
-        QVERIFY(!form->frmAbout->isVisible());
+        QVERIFY(!W<TfrmAbout>(form.get(), "frmAbout")->isVisible());
         QVERIFY(!form->isVisible());
         QVERIFY(m_boxes.Seen.isEmpty());
+        QVERIFY(ProbeDone(form.get()));
     }
 
     // The window system's end of the application during a scan closes the
@@ -431,7 +443,7 @@ private slots:
         auto form = NewForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->cbxHidePhantomHostsARP->setChecked(true);
+        W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP")->setChecked(true);
         form->move(61, 72);
         form->SaveSessionState();
         QVERIFY(form->isVisible());
@@ -441,14 +453,15 @@ private slots:
             QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("61"));
         }
 
-        form->ScanInProgress = true;
-        form->cbxDisableUPnP->setChecked(true);
+        QVERIFY(StartSilentRun(form.get()));
+        W<QCheckBox>(form.get(), "cbxDisableUPnP")->setChecked(true);
         QEvent quit(QEvent::Quit);
         QSpontaneKeyEvent::setSpontaneous(&quit);
         qApp->notify(qApp, &quit); // as the window system delivers it (sendEvent clears "spontaneous")
         QVERIFY(!form->isVisible());
         QVERIFY(m_boxes.Seen.isEmpty());
         QCOMPARE(Raw().value(QStringLiteral("disable_upnp")).toString(), QStringLiteral("1"));
+        QVERIFY(ProbeDone(form.get()));
     }
 
     void settingsRoundTrip()
@@ -457,13 +470,13 @@ private slots:
             auto form = NewForm();
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            for (QCheckBox *c : {form->cbxExtendedScan1, form->cbxShowMACs, form->cbxHidePhantomHostsARP,
-                                 form->cbxDisableUPnP, form->cbxRandomMacDisable, form->cbxClearScanDataOnStart})
+            for (QCheckBox *c : {W<QCheckBox>(form.get(), "cbxExtendedScan1"), W<QCheckBox>(form.get(), "cbxShowMACs"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
+                                 W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")})
                 c->click();
-            QVERIFY(form->FullScanEnabled->load());
-            form->rbMediumScan->click();
+            QVERIFY(form->Session().FullScan());
+            W<QRadioButton>(form.get(), "rbMediumScan")->click();
             QCOMPARE(form->iPingTimeout, 30);
-            QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner medium"));
+            QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner medium"));
             form->resize(760, 640);
             form->move(20, 30);
             QVERIFY(form->close());
@@ -475,12 +488,12 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("ping_timeout")).toString(), QStringLiteral("30"));
 
         auto form = NewForm();
-        for (QCheckBox *c : {form->cbxExtendedScan1, form->cbxShowMACs, form->cbxHidePhantomHostsARP,
-                             form->cbxDisableUPnP, form->cbxRandomMacDisable, form->cbxClearScanDataOnStart})
+        for (QCheckBox *c : {W<QCheckBox>(form.get(), "cbxExtendedScan1"), W<QCheckBox>(form.get(), "cbxShowMACs"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
+                             W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")})
             QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
-        QVERIFY(form->FullScanEnabled->load());
-        QVERIFY(form->rbMediumScan->isChecked());
-        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner medium"));
+        QVERIFY(form->Session().FullScan());
+        QVERIFY(W<QRadioButton>(form.get(), "rbMediumScan")->isChecked());
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner medium"));
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->size(), QSize(760, 640));
@@ -513,9 +526,9 @@ private slots:
             raw.setValue(QStringLiteral("ping_timeout"), stored);
         }
         auto form = NewForm();
-        for (QRadioButton *rb : {form->rbTurboSpeed, form->rbFastScan, form->rbMediumScan, form->rbSlowScan})
+        for (QRadioButton *rb : {W<QRadioButton>(form.get(), "rbTurboSpeed"), W<QRadioButton>(form.get(), "rbFastScan"), W<QRadioButton>(form.get(), "rbMediumScan"), W<QRadioButton>(form.get(), "rbSlowScan")})
             QCOMPARE(rb->isChecked(), rb->objectName() == radio);
-        QCOMPARE(form->PageControl->tabText(0), caption);
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), caption);
         QCOMPARE(form->ReadSpeedPreset(), timeoutAfterRead);
     }
 
@@ -523,23 +536,23 @@ private slots:
     void speedPresetHandlers()
     {
         auto form = NewForm();
-        form->rbSlowScan->click();
+        W<QRadioButton>(form.get(), "rbSlowScan")->click();
         QCOMPARE(form->iPingTimeout, 60);
-        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner slow"));
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner slow"));
         form->iPingTimeout = 99;
-        TForm1::SetRadioSilently(form->rbTurboSpeed, true);
-        QVERIFY(form->rbTurboSpeed->isChecked());
+        TForm1::SetRadioSilently(W<QRadioButton>(form.get(), "rbTurboSpeed"), true);
+        QVERIFY(W<QRadioButton>(form.get(), "rbTurboSpeed")->isChecked());
         QCOMPARE(form->iPingTimeout, 99);
-        QCOMPARE(form->PageControl->tabText(0), QStringLiteral(" Scanner slow"));
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner slow"));
         form->ApplySpeedPreset(7);
-        QVERIFY(form->rbTurboSpeed->isChecked());
+        QVERIFY(W<QRadioButton>(form.get(), "rbTurboSpeed")->isChecked());
         QCOMPARE(form->ReadSpeedPreset(), 1);
     }
 
     void welcomeText()
     {
         auto form = NewForm();
-        QTextDocument *doc = form->MemoLog->document();
+        QTextDocument *doc = W<QTextEdit>(form.get(), "MemoLog")->document();
         const QString text = doc->toPlainText();
         for (const char *line : {" Dodatkowe opcje dostępne po skanowaniu – kliknij prawym przyciskiem myszy  ",
                                  " Podwójne kliknięcie pozycji z ikonką ",
@@ -548,7 +561,7 @@ private slots:
                                  " Umożliwia zdalne skanowanie sieci i uruchamianie wykrytych urządzeń."})
             QVERIFY2(text.contains(QString::fromUtf8(line)), line);
         QVERIFY(text.startsWith(QStringLiteral("\n \n \n\n Dodatkowe")));
-        QVERIFY(form->MemoLog->isReadOnly());
+        QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->isReadOnly());
 
         // The two pictures, in order, at their stated sizes; the text around
         // them keeps its colours and style.
@@ -583,7 +596,7 @@ private slots:
     void aboutWindow()
     {
         auto form = NewForm();
-        TfrmAbout *about = form->frmAbout;
+        TfrmAbout *about = W<TfrmAbout>(form.get(), "frmAbout");
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
         QVERIFY(about->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -644,29 +657,48 @@ private slots:
         form->close();
     }
 
+    // The maker's link: hot while the mouse is over it. A build without a
+    // home page shows the maker's name as plain text that does not react.
     void linkLabelHover()
     {
-        auto form = NewForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        TLinkLabel *link = form->lbLink;
-        const QRect before = link->contentsRect();
-        const QColor normal = link->palette().color(QPalette::WindowText);
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
-        QApplication::sendEvent(link, &enter);
-        QVERIFY(link->IsHot());
-        QVERIFY(link->font().bold());
-        QVERIFY(link->font().underline());
-        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0x4D, 0x9B, 0xFF));
-        QCOMPARE(link->contentsRect().right(), before.right() - 5);
+        // In a row like the header's, which keeps its width.
+        QWidget header;
+        auto *row = new QHBoxLayout(&header);
+        auto &link = *new TLinkLabel(QStringLiteral("ZeDadu"), &header);
+        row->addStretch(1);
+        row->addWidget(&link);
+        link.SetNormalColor(QColor(0xC8, 0xD4, 0xE0));
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        const QRect before = link.contentsRect();
+        const QColor normal = link.palette().color(QPalette::WindowText);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link.mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(&link, &enter);
+        QVERIFY(link.IsHot());
+        QVERIFY(link.font().bold());
+        QVERIFY(link.font().underline());
+        QCOMPARE(link.palette().color(QPalette::WindowText), QColor(0x4D, 0x9B, 0xFF));
+        QCOMPARE(link.contentsRect().right(), before.right() - 5);
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(link, &leave);
-        QVERIFY(!link->IsHot());
-        QVERIFY(!link->font().bold());
-        QVERIFY(!link->font().underline());
-        QCOMPARE(link->palette().color(QPalette::WindowText), normal);
-        QCOMPARE(link->contentsRect(), before);
-        form->close();
+        QApplication::sendEvent(&link, &leave);
+        QVERIFY(!link.IsHot());
+        QVERIFY(!link.font().bold());
+        QVERIFY(!link.font().underline());
+        QCOMPARE(link.palette().color(QPalette::WindowText), normal);
+        QCOMPARE(link.contentsRect(), before);
+
+        auto form = NewForm();
+        TLinkLabel *maker = W<TLinkLabel>(form.get(), "lbLink");
+        QCOMPARE(maker->text(), QStringLiteral("ZeDadu"));
+        if (QStringLiteral(VV_HOME_PAGE).isEmpty()) {
+            QApplication::sendEvent(maker, &enter);
+            QVERIFY(!maker->IsHot());
+            QVERIFY(maker->toolTip().isEmpty());
+            QVERIFY(W<TClickableLabel>(form.get(), "imgLogo")->toolTip().isEmpty());
+            QCOMPARE(maker->cursor().shape(), Qt::ArrowCursor);
+        } else {
+            QCOMPARE(maker->toolTip(), QStringLiteral(VV_HOME_PAGE));
+        }
     }
 
     void startupFile_data()
@@ -706,7 +738,7 @@ private slots:
     void gaugeColours()
     {
         auto form = NewForm();
-        QVERIFY(qobject_cast<TZtGauge *>(form->pbar));
+        QVERIFY(qobject_cast<TZtGauge *>(W<TZtGauge>(form.get(), "pbar")));
         auto gauge = std::make_unique<TZtGauge>();
         TZtGauge *g = gauge.get();
         g->setMinValue(0);

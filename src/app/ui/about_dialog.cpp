@@ -1,6 +1,6 @@
-#include "app/about_dialog.h"
+#include "app/ui/about_dialog.h"
 
-#include "app/app_icons.h"
+#include "app/ui/app_icons.h"
 #include "app/app_version.h"
 #include "reports/ui/form_settings.h"
 

@@ -1,4 +1,4 @@
-#include "app/message_boxes.h"
+#include "app/ui/message_boxes.h"
 
 #include <QApplication>
 #include <QWidget>

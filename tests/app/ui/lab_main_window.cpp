@@ -1,6 +1,8 @@
 // A whole /24 scanned from the window, inside the lab (scanner 198.18.0.10).
-#include "app/main_window.h"
-#include "app/zt_gauge.h"
+#include "app/ui/main_window.h"
+#include "app/ui/zt_gauge.h"
+#include "results/ui/log_controller.h"
+#include "support/find_widget.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -23,10 +25,10 @@ void LabMainWindow::turboAutoScan()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.cbNetInterface->setEditText(QStringLiteral("198.18.0.10"));
-    QCOMPARE(form.SelectedLocalIP, QStringLiteral("198.18.0.10"));
-    form.rbTurboSpeed->click();
-    form.edIP->clear();
+    W<QComboBox>(&form, "cbNetInterface")->setEditText(QStringLiteral("198.18.0.10"));
+    QCOMPARE(form.Session().SelectedLocalIP(), QStringLiteral("198.18.0.10"));
+    W<QRadioButton>(&form, "rbTurboSpeed")->click();
+    W<QLineEdit>(&form, "edIP")->clear();
 
     // A timer that must keep ticking while the run goes on.
     QElapsedTimer clock;
@@ -38,28 +40,28 @@ void LabMainWindow::turboAutoScan()
         longestGap = qMax(longestGap, now - last);
         last = now;
     });
-    QSignalSpy done(&form.Session, &TScanSession::completed);
+    QSignalSpy done(&form.Session(), &TScanSession::completed);
     heartbeat.start();
     clock.start();
-    form.btnSCAN->click();
-    QCOMPARE(form.Session.ResultsExpected, 254);
+    W<QPushButton>(&form, "btnSCAN")->click();
+    QCOMPARE(form.Session().ResultsExpected(), 254);
     QVERIFY(done.wait(60000));
     const qint64 runMs = clock.elapsed();
     heartbeat.stop();
     qInfo("run %lld ms, longest UI gap %lld ms", runMs, longestGap);
 
-    QCOMPARE(form.pbar->maximum(), 254);
-    QCOMPARE(form.pbar->progress(), 254);
-    const QString label = form.lbProgress->text();
+    QCOMPARE(W<TZtGauge>(&form, "pbar")->maximum(), 254);
+    QCOMPARE(W<TZtGauge>(&form, "pbar")->progress(), 254);
+    const QString label = W<QLabel>(&form, "lbProgress")->text();
     QVERIFY2(label.startsWith(QStringLiteral("100%   (254/254)   0:00:")), qPrintable(label));
-    QVERIFY(form.btnSCAN->isEnabled());
-    QVERIFY(form.LogMenuAttached);
+    QVERIFY(W<QPushButton>(&form, "btnSCAN")->isEnabled());
+    QVERIFY(Child<TLogController>(&form)->LogMenuAttached());
     QVERIFY(!QApplication::overrideCursor());
-    const QString log = form.MemoLog->toPlainText();
+    const QString log = W<QTextEdit>(&form, "MemoLog")->toPlainText();
     QVERIFY2(log.contains(QStringLiteral("[HTTP]")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("198.18.0.20")), qPrintable(log));
     // One block per host line, numbered from 1.
-    QTextDocument *doc = form.MemoLog->document();
+    QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         QCOMPARE(b.text().left(6), QStringLiteral("[%1] ").arg(b.blockNumber() + 1, 3, 10, QLatin1Char('0')));
     QVERIFY(doc->blockCount() >= 5);

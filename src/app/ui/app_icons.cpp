@@ -1,4 +1,4 @@
-#include "app/app_icons.h"
+#include "app/ui/app_icons.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "app/welcome_text.h"
+#include "app/ui/welcome_text.h"
 
 #include "results/ui/rtf_insert.h"
 

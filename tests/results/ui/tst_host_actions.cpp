@@ -1,7 +1,8 @@
-#include "app/main_window.h"
-#include "app/message_boxes.h"
+#include "app/ui/main_window.h"
+#include "app/ui/message_boxes.h"
 #include "net/local_interfaces.h"
 #include "results/ui/host_actions.h"
+#include "support/find_widget.h"
 #include "results/vendor_table.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -467,11 +468,12 @@ void TestHostActions::windowStatusShowsNamesAsText()
 {
     TForm1 form(nullptr, std::make_unique<TZtUDPS>(TAdapterList{}));
     const QString name = QStringLiteral("<b>ha</b><img src=\"x.png\">");
-    form.Session.HostList = {{"192.168.1.50\t" + name + "\tTrue\t\tFalse", 1}};
-    form.MemoLog->setPlainText("[001] 192.168.1.50     > " + name);
-    const QTextBlock block = form.MemoLog->document()->firstBlock();
-    const QRectF r = form.MemoLog->document()->documentLayout()->blockBoundingRect(block);
-    form.HostActions->MemoLogMouseDown(Qt::LeftButton, QPoint(60, int(r.center().y())));
+    form.Session().ReplaceHostList({THostRow("192.168.1.50\t" + name + "\tTrue\t\tFalse", 1)});
+    auto *memo = W<QTextEdit>(&form, "MemoLog");
+    memo->setPlainText("[001] 192.168.1.50     > " + name);
+    const QTextBlock block = memo->document()->firstBlock();
+    const QRectF r = memo->document()->documentLayout()->blockBoundingRect(block);
+    Child<THostActions>(&form)->MemoLogMouseDown(Qt::LeftButton, QPoint(60, int(r.center().y())));
 
     auto *panel = form.findChild<QLabel *>(QStringLiteral("StatusPanel1"));
     QVERIFY(panel);

@@ -1,9 +1,11 @@
 // The drawing of host lines into the log, the caret after a "Show MACs"
 // redraw, and the typed IP help.
-#include "app/main_window.h"
+#include "app/ui/main_window.h"
 #include "support/loopback_interface.h"
 #include "results/ui/host_actions.h"
+#include "results/ui/log_controller.h"
 #include "results/ui/log_view.h"
+#include "support/find_widget.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -160,64 +162,65 @@ void TestLogView::hostTextIsNeverMarkup()
 void TestLogView::caretBackAfterShowMacs()
 {
     TForm1 form(nullptr, LoopbackInterface());
-    form.cbxHidePhantomHostsARP->setChecked(true); // no rows from the ARP table
-    form.LastScanMode = ipsSingle;
+    W<QCheckBox>(&form, "cbxHidePhantomHostsARP")->setChecked(true); // no rows from the ARP table
+    THostList rows;
     for (const char *row : {"127.0.0.2\tone\tFalse\t00:11:32:00:00:20\tFalse",
                             "127.0.0.3\ttwo\tFalse\t00:1B:21:00:00:30\tFalse",
                             "127.0.0.4\tthree\tFalse\t\tFalse",
                             "127.0.0.5\tfour [HTTP]\tFalse\t00:0C:29:00:00:40\tFalse"}) {
         const QString text = QString::fromLatin1(row);
-        form.HostList << THostRow(text, IpToHostKey(text.section(u'\t', 0, 0)));
+        rows << THostRow(text, IpToHostKey(text.section(u'\t', 0, 0)));
     }
-    QVERIFY(!form.cbxShowMACs->isChecked());
-    form.RenderHostLog();
-    QTextDocument *doc = form.MemoLog->document();
+    form.Session().ReplaceHostList(rows);
+    QVERIFY(!W<QCheckBox>(&form, "cbxShowMACs")->isChecked());
+    Child<TLogController>(&form)->RenderHostLog();
+    QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
     QCOMPARE(doc->blockCount(), 4);
     QVERIFY(!doc->toPlainText().contains(QStringLiteral("[00:1B:21:00:00:30]")));
-    QVERIFY(form.LogMenuAttached);
+    QVERIFY(Child<TLogController>(&form)->LogMenuAttached());
 
     QTextCursor c(doc->findBlockByNumber(2));
     c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
-    form.MemoLog->setTextCursor(c);
-    form.cbxShowMACs->setChecked(true);
-    QCOMPARE(form.SavedCaretLine, 2);
-    QCOMPARE(form.MemoLog->textCursor().blockNumber(), 2);
-    QCOMPARE(form.MemoLog->textCursor().positionInBlock(), 0);
-    QVERIFY(form.MemoLog->updatesEnabled());
+    W<QTextEdit>(&form, "MemoLog")->setTextCursor(c);
+    W<QCheckBox>(&form, "cbxShowMACs")->setChecked(true);
+    QCOMPARE(Child<TLogController>(&form)->SavedCaretLine, 2);
+    QCOMPARE(W<QTextEdit>(&form, "MemoLog")->textCursor().blockNumber(), 2);
+    QCOMPARE(W<QTextEdit>(&form, "MemoLog")->textCursor().positionInBlock(), 0);
+    QVERIFY(W<QTextEdit>(&form, "MemoLog")->updatesEnabled());
     QVERIFY(doc->findBlockByNumber(1).text().contains(QStringLiteral(" [00:1B:21:00:00:30]")));
     // The address column is 15 wide whatever the address.
     for (int i = 0; i < 4; ++i)
         QCOMPARE(doc->findBlockByNumber(i).text().mid(6, 16).size(), 16);
     QCOMPARE(doc->findBlockByNumber(0).text().mid(6, 15), QStringLiteral("127.0.0.2      "));
 
-    form.cbxShowMACs->setChecked(false);
-    QCOMPARE(form.MemoLog->textCursor().blockNumber(), 2);
+    W<QCheckBox>(&form, "cbxShowMACs")->setChecked(false);
+    QCOMPARE(W<QTextEdit>(&form, "MemoLog")->textCursor().blockNumber(), 2);
     QVERIFY(!doc->toPlainText().contains(QStringLiteral("[00:1B:21:00:00:30]")));
 
     // An empty table: Show MACs draws nothing.
-    form.HostList.clear();
-    form.cbxShowMACs->setChecked(true);
+    form.Session().ReplaceHostList({});
+    W<QCheckBox>(&form, "cbxShowMACs")->setChecked(true);
     QCOMPARE(doc->blockCount(), 4);
 }
 
 void TestLogView::ipHelpText()
 {
     TForm1 form(nullptr, LoopbackInterface());
-    form.TypewriterDelayMS = 0;
-    form.AttachLogMenu(true); // results were on show
+    Child<TLogController>(&form)->TypewriterDelayMS = 0;
+    Child<TLogController>(&form)->AttachLogMenu(true); // results were on show
     bool enabledWhileTyping = true;
     bool menuWhileTyping = true;
     // The first character's pause lets this look at the controls.
     QTimer::singleShot(0, &form, [&] {
-        enabledWhileTyping = form.btnSCAN->isEnabled();
-        menuWhileTyping = form.HostActions->MenuAttached();
+        enabledWhileTyping = W<QPushButton>(&form, "btnSCAN")->isEnabled();
+        menuWhileTyping = Child<THostActions>(&form)->MenuAttached();
     });
-    form.btnIpHelpClick();
+    Child<TLogController>(&form)->btnIpHelpClick();
     QVERIFY(!enabledWhileTyping);
-    QVERIFY(form.btnSCAN->isEnabled());
+    QVERIFY(W<QPushButton>(&form, "btnSCAN")->isEnabled());
     // No host actions on help text, neither while typing nor after.
     QVERIFY(!menuWhileTyping);
-    QVERIFY(!form.LogMenuAttached);
+    QVERIFY(!Child<TLogController>(&form)->LogMenuAttached());
 
     QString want;
     for (const TIpHelpRow &row : IpHelpRows) {
@@ -225,13 +228,13 @@ void TestLogView::ipHelpText()
             want += QStringLiteral("\n\n");
         want += QString::fromUtf8(row.Msg).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
-    QCOMPARE(form.MemoLog->toPlainText(), want);
+    QCOMPARE(W<QTextEdit>(&form, "MemoLog")->toPlainText(), want);
     QVERIFY(want.contains(QStringLiteral("Pełna dowolność \u2013 program")));
     QCOMPARE(want.count(QChar(0x279C)), 10);
     QVERIFY(want.endsWith(QStringLiteral("\n                   można stosować spacje i tak są pomijane.")));
 
     // Colours and styles of a few rows, and the cursor is gone.
-    QTextDocument *doc = form.MemoLog->document();
+    QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
     auto formatAt = [doc](const QString &needle) {
         const QTextCursor found = doc->find(needle);
         return found.charFormat();
@@ -243,15 +246,15 @@ void TestLogView::ipHelpText()
     QCOMPARE(last.foreground().color(), QColor(0xFF, 0xA0, 0xA0));
     QVERIFY(last.fontItalic());
     QCOMPARE(last.fontPointSize(), 12.0);
-    QVERIFY(!form.MemoLog->toPlainText().contains(u'_'));
+    QVERIFY(!W<QTextEdit>(&form, "MemoLog")->toPlainText().contains(u'_'));
 
     // A close request stops the typing after the current character.
-    form.TypewriterDelayMS = 1;
-    QTimer::singleShot(30, &form, [&] { form.TypewriterStop = true; });
-    form.btnIpHelpClick();
-    QVERIFY(form.MemoLog->toPlainText().size() < want.size());
-    QVERIFY(!form.MemoLog->toPlainText().endsWith(u'_'));
-    QVERIFY(form.btnSCAN->isEnabled());
+    Child<TLogController>(&form)->TypewriterDelayMS = 1;
+    QTimer::singleShot(30, &form, [&] { Child<TLogController>(&form)->TypewriterStop = true; });
+    Child<TLogController>(&form)->btnIpHelpClick();
+    QVERIFY(W<QTextEdit>(&form, "MemoLog")->toPlainText().size() < want.size());
+    QVERIFY(!W<QTextEdit>(&form, "MemoLog")->toPlainText().endsWith(u'_'));
+    QVERIFY(W<QPushButton>(&form, "btnSCAN")->isEnabled());
 }
 
 void TestLogView::typewriterOutlivesItsEdit()

@@ -1,4 +1,4 @@
-#include "app/window_placement.h"
+#include "app/ui/window_placement.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,0 +1,445 @@
+#include "app/ui/main_window.h"
+
+#include "app/app_version.h"
+#include "app/ui/about_dialog.h"
+#include "app/ui/app_icons.h"
+#include "app/ui/link_label.h"
+#include "app/ui/message_boxes.h"
+#include "app/ui/welcome_text.h"
+#include "app/ui/window_placement.h"
+#include "net/local_interfaces.h"
+#include "net/ui/interface_chooser.h"
+#include "reports/ui/form_settings.h"
+#include "results/ui/host_actions.h"
+#include "results/ui/log_controller.h"
+#include "scan/ui/scan_run_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The maker's home page for the header's logo and link, set at build time
+// (DOVEVEZOVER_HOME_PAGE); without one the header names the maker only.
+const QString MakerHomePage = QStringLiteral(VV_HOME_PAGE);
+
+constexpr int HintHidePauseMs = 8000;
+
+// The option check boxes and their settings, in the order the window
+// writes them (and, read back, the order Part of the start-up reads them).
+struct TOptionKey {
+    const char *Key;
+    QCheckBox *TMainWindowWidgets::*Box;
+};
+const TOptionKey SavedOptions[] = {
+    {"full_scan", &TMainWindowWidgets::cbxExtendedScan1},
+    {"show_macs", &TMainWindowWidgets::cbxShowMACs},
+    {"hide_hosts_arp2", &TMainWindowWidgets::cbxHidePhantomHostsARP},
+    {"disable_upnp", &TMainWindowWidgets::cbxDisableUPnP},
+    {"hide_randomized_macs", &TMainWindowWidgets::cbxRandomMacDisable},
+    {"clear_datascan_on_start", &TMainWindowWidgets::cbxClearScanDataOnStart},
+};
+const TOptionKey ReadOptions[] = {
+    {"hide_hosts_arp2", &TMainWindowWidgets::cbxHidePhantomHostsARP},
+    {"clear_datascan_on_start", &TMainWindowWidgets::cbxClearScanDataOnStart},
+    {"hide_randomized_macs", &TMainWindowWidgets::cbxRandomMacDisable},
+    {"disable_upnp", &TMainWindowWidgets::cbxDisableUPnP},
+    {"full_scan", &TMainWindowWidgets::cbxExtendedScan1},
+    // Restored as well: a user who ticks it expects it to stay.
+    {"show_macs", &TMainWindowWidgets::cbxShowMACs},
+};
+constexpr const char *PingTimeoutKey = "ping_timeout";
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent, std::unique_ptr<TZtUDPS> udps)
+    : QMainWindow(parent), ZtUDPS1(std::move(udps))
+{
+    // ---- Design state ----
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Do VE Vezover"));
+    setWindowIcon(AppIcon());
+    // 704 x 561 inside is also the least: 720 x 600 with the frame.
+    setMinimumSize(704, 561);
+    resize(704, 561);
+    setWindowOpacity(1.0);
+    BuildMainWindow(this, m_ui);
+
+    ZtFormSR1 = new TZtFormSR(this);
+    frmAbout = new TfrmAbout(this);
+    if (!ZtUDPS1)
+        ZtUDPS1 = std::make_unique<TZtUDPS>();
+    ConnectControllers();
+
+    // Key preview: the window sees Esc before the focused control does.
+    qApp->installEventFilter(this);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TForm1::ConnectControllers()
+{
+    m_hostActions = new THostActions(
+        m_ui.MemoLog, &m_session.HostList(), &m_session.Vendors(),
+        [this] { return m_ui.cbxRandomMacDisable->isChecked(); },
+        [this](const QString &text) {
+            // Host names come from the network: shown as they are, never as markup.
+            m_ui.StatusPanel1->setTextFormat(Qt::PlainText);
+            m_ui.StatusPanel1->setText(text);
+        },
+        this);
+    // Pictures beside the menu's entries, drawn like the window's other ones.
+    const std::pair<const char *, QIcon> pictures[] = {
+        {"Openinexternalwebbrowser1", WebBrowserIcon()}, {"PingthisIP1", PingConsoleIcon()},
+        {"SaveallasHTMLReport1", HtmlReportIcon()},      {"SaveSCANdata1", SaveDataIcon()},
+        {"RefreshIP1", RefreshIcon()},                   {"WakeOnLan1", WakeOnLanIcon()},
+        {"CopytoclipboardIPMACHost1", CopyIcon()},       {"BrowseSharedFolders1", SharedFoldersIcon()},
+        {"Info1", InfoIcon()},
+    };
+    for (const auto &[name, icon] : pictures)
+        if (auto *action = m_hostActions->pop()->findChild<QAction *>(QString::fromLatin1(name)))
+            action->setIcon(icon);
+
+    TLogWidgets log;
+    log.MemoLog = m_ui.MemoLog;
+    log.cbxShowMACs = m_ui.cbxShowMACs;
+    log.cbxRandomMacDisable = m_ui.cbxRandomMacDisable;
+    log.btnIpHelp = m_ui.btnIpHelp;
+    log.lbRandomMacCnt = m_ui.lbRandomMacCnt;
+    log.lbTrojkat = m_ui.lbTrojkat;
+    log.btnSCAN = m_ui.btnSCAN;
+    m_log = new TLogController(&m_session, m_hostActions, log, this);
+
+    TScanRunWidgets run;
+    run.edIP = m_ui.edIP;
+    run.btnSCAN = m_ui.btnSCAN;
+    run.pbar = m_ui.pbar;
+    run.lbProgress = m_ui.lbProgress;
+    run.StatusPanel1 = m_ui.StatusPanel1;
+    run.PageControl = m_ui.PageControl;
+    run.tbScaner = m_ui.tbScaner;
+    m_scanRun = new TScanRunController(&m_session, m_log, run, [this] { return ReadSpeedPreset(); }, this);
+
+    m_interfaces = new TInterfaceChooser(&m_session, ZtUDPS1.get(), m_ui.cbNetInterface, m_ui.lbVPN, this);
+
+    connect(m_log, &TLogController::controlsRequested, this, &TForm1::EnableDisableControls);
+    connect(m_scanRun, &TScanRunController::controlsRequested, this, &TForm1::EnableDisableControls);
+    connect(m_hostActions, &THostActions::refreshRequested, m_scanRun, &TScanRunController::RefreshIP1Click);
+    connect(m_hostActions, &THostActions::infoRequested, this, &TForm1::Info1Click);
+
+    // Options: "Full scan" and the speed presets have their handlers; the
+    // others act on the next run, so the session always sees them as shown.
+    connect(m_ui.cbxExtendedScan1, &QCheckBox::toggled, this, &TForm1::cbxExtendedScan1Click);
+    for (QCheckBox *box : {m_ui.cbxClearScanDataOnStart, m_ui.cbxDisableUPnP, m_ui.cbxHidePhantomHostsARP})
+        connect(box, &QCheckBox::toggled, this, &TForm1::SyncScanOptions);
+    for (QRadioButton *rb : m_ui.SpeedRadios)
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                rbFastScanClick();
+        });
+
+    connect(m_ui.AdvGlowButton1, &QToolButton::clicked, this, &TForm1::AdvGlowButton1Click);
+    // The panel of the randomized-MAC counter follows its counter.
+    m_ui.lbRandomMacCnt->installEventFilter(this);
+    if (!MakerHomePage.isEmpty()) {
+        const auto open = [] { QDesktopServices::openUrl(QUrl(MakerHomePage)); };
+        for (TClickableLabel *l : {static_cast<TClickableLabel *>(m_ui.lbLink), m_ui.imgLogo}) {
+            l->setToolTip(MakerHomePage);
+            l->setCursor(Qt::PointingHandCursor);
+            connect(l, &TClickableLabel::clicked, this, open);
+        }
+    }
+    m_ui.lbLink->SetLinkEnabled(!MakerHomePage.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void TForm1::FormCreate()
+{
+    // Hint timings: the pause before a hint and the short pause between
+    // neighbouring controls come from the application style (program
+    // entry); hints stay up 8 s (eventFilter).
+    ClassifyStartupArgs(QCoreApplication::arguments(), StartedWithReport, StartedWithScanData);
+
+    m_ui.PageControl->setCurrentWidget(m_ui.tbScaner);
+    setWindowTitle(QStringLiteral("Do VE Vezover"));
+    m_ui.lbVer->setText(GetAppVersion());
+
+    const QString pcIP = ZtUDPS1->pcIP();
+    m_ui.StatusPanel0->setText(pcIP);
+    m_session.SetLocalIdentity(pcIP, ZtUDPS1->pcMAC());
+
+    ShowWelcomeText();
+    ReadSettings();
+    m_interfaces->FillInterfaceList();
+
+    m_ui.btnSCAN->setEnabled(true);
+    m_ui.cbxShowMACs->setEnabled(true);
+    m_ui.cbxExtendedScan1->setEnabled(true);
+    m_ui.cbNetInterface->setEnabled(true);
+    m_ui.Image2->show();
+    m_ui.btnSCAN->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::ClassifyStartupArgs(const QStringList &args, bool &startedWithReport, bool &startedWithScanData)
+{
+    startedWithReport = false;
+    startedWithScanData = false;
+    if (args.size() != 2 || !QFileInfo(args.at(1)).isFile())
+        return;
+    const QString suffix = QFileInfo(args.at(1)).suffix();
+    startedWithReport = suffix.compare(QLatin1String("htmx"), Qt::CaseInsensitive) == 0;
+    startedWithScanData = suffix.compare(QLatin1String("scd"), Qt::CaseInsensitive) == 0;
+}
+
+void TForm1::ReadSettings()
+{
+    iPingTimeout = ZtFormSR1->ReadRegINI(QString::fromLatin1(PingTimeoutKey), DefaultPingTimeout);
+    ApplySpeedPreset(iPingTimeout);
+    for (const TOptionKey &o : ReadOptions) {
+        QCheckBox *box = m_ui.*(o.Box);
+        const QSignalBlocker block(box);
+        box->setChecked(ZtFormSR1->ReadRegINI(QString::fromLatin1(o.Key), false));
+    }
+    cbxExtendedScan1Click();
+    SyncScanOptions();
+}
+
+void TForm1::SaveSettings()
+{
+    for (const TOptionKey &o : SavedOptions)
+        ZtFormSR1->SaveRegINI(QString::fromLatin1(o.Key), (m_ui.*(o.Box))->isChecked());
+    iPingTimeout = ReadSpeedPreset();
+    ZtFormSR1->SaveRegINI(QString::fromLatin1(PingTimeoutKey), iPingTimeout);
+}
+
+void TForm1::SyncScanOptions()
+{
+    TScanOptions options;
+    options.ClearOnScanStart = m_ui.cbxClearScanDataOnStart->isChecked();
+    options.DisableUPnP = m_ui.cbxDisableUPnP->isChecked();
+    options.HidePhantomHostsARP = m_ui.cbxHidePhantomHostsARP->isChecked();
+    m_session.SetOptions(options);
+}
+
+void TForm1::ShowWelcomeText()
+{
+    ::ShowWelcomeText(m_ui.MemoLog);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm1::FormShow()
+{
+    KeepFormOnScreen(this);
+}
+
+// ---------------------------------------------------------------------------
+// Controls and options
+
+void TForm1::EnableDisableControls(bool en)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_ui.btnSCAN, m_ui.btnIpHelp, m_ui.cbxClearScanDataOnStart, m_ui.cbxShowMACs,
+             m_ui.cbNetInterface, m_ui.cbxExtendedScan1, m_ui.btnOpenScanData})
+        w->setEnabled(en);
+    m_ui.Image2->setVisible(en);
+    if (en) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        unsetCursor();
+    }
+}
+
+void TForm1::cbxExtendedScan1Click()
+{
+    m_session.SetFullScan(m_ui.cbxExtendedScan1->isChecked());
+}
+
+int TForm1::ReadSpeedPreset()
+{
+    for (size_t i = 0; i < SpeedPresets.size(); ++i) {
+        if (m_ui.SpeedRadios[i]->isChecked()) {
+            iPingTimeout = SpeedPresets[i].PingTimeout;
+            break;
+        }
+    }
+    return iPingTimeout;
+}
+
+void TForm1::ApplySpeedPreset(int timeout)
+{
+    for (size_t i = 0; i < SpeedPresets.size(); ++i) {
+        if (SpeedPresets[i].PingTimeout != timeout)
+            continue;
+        SetRadioSilently(m_ui.SpeedRadios[i], true);
+        m_ui.PageControl->setTabText(m_ui.PageControl->indexOf(m_ui.tbScaner),
+                                     QString::fromUtf8(SpeedPresets[i].TabCaption));
+        return;
+    }
+}
+
+void TForm1::SetRadioSilently(QRadioButton *radio, bool checked)
+{
+    if (!radio)
+        return;
+    // Checking one button unchecks its siblings; none of them may react.
+    std::vector<QSignalBlocker> blockers;
+    if (QWidget *group = radio->parentWidget())
+        for (QRadioButton *sibling : group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+            blockers.emplace_back(sibling);
+    radio->setChecked(checked);
+}
+
+void TForm1::rbFastScanClick()
+{
+    iPingTimeout = ReadSpeedPreset();
+    ApplySpeedPreset(iPingTimeout);
+}
+
+// ---------------------------------------------------------------------------
+// About
+
+void TForm1::ShowAbout(qreal opacity)
+{
+    if (!frmAbout)
+        frmAbout = new TfrmAbout(this);
+    setWindowOpacity(opacity);
+    frmAbout->exec();
+    setWindowOpacity(1.0);
+}
+
+void TForm1::AdvGlowButton1Click()
+{
+    ShowAbout(0.0);
+}
+
+void TForm1::Info1Click()
+{
+    ShowAbout(50.0 / 255.0);
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+bool TForm1::FormCloseQuery()
+{
+    m_log->TypewriterStop = true;
+    if (m_session.ScanInProgress()) {
+        ShowWarningBox(QStringLiteral("Wait! scanning in progress!"));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    SaveSettings();
+}
+
+void TForm1::EndSessionClose()
+{
+    // The session is ending: a running scan must not hold it up.
+    m_session.Abandon();
+    close();
+    // An open box (About, a question) would otherwise keep the program alive.
+    QApplication::closeAllWindows();
+}
+
+void TForm1::SaveSessionState()
+{
+    SaveSettings();
+    ZtFormSR1->SavePos();
+}
+
+bool TForm1::FormKeyDown(int key)
+{
+    if (key != Qt::Key_Escape)
+        return false;
+    if (ShowQuestionBox(QStringLiteral("Close Application?")) == QMessageBox::Yes)
+        close();
+    return true;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window system ends the application (the session manager's last
+    // word at log-off): that is a session end, not a close to be refused.
+    if (watched == qApp && event->type() == QEvent::Quit && event->spontaneous()) {
+        EndSessionClose();
+        return true;
+    }
+    if (watched == m_ui.lbRandomMacCnt) {
+        if (event->type() == QEvent::ShowToParent)
+            m_ui.pnlRandomMac->show();
+        else if (event->type() == QEvent::HideToParent)
+            m_ui.pnlRandomMac->hide();
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+            return FormKeyDown(Qt::Key_Escape);
+        break;
+    }
+    case QEvent::ToolTip:
+        if (!w->toolTip().isEmpty()) {
+            auto *he = static_cast<QHelpEvent *>(event);
+            QToolTip::showText(he->globalPos(), w->toolTip(), w, QRect(), HintHidePauseMs);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

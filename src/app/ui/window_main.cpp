@@ -1,0 +1,50 @@
+// The window program: started by `dovevezover` with the user's command line.
+#include "app/program_name.h"
+#include "app/ui/main_window.h"
+#include "platform/termination_signals.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+#include <QSessionManager>
+#include <QStyleFactory>
+
+namespace {
+
+// The application's hint timing: 500 ms before a hint shows, 100 ms between
+// neighbouring controls.
+class TAppStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        if (hint == SH_ToolTip_FallAsleepDelay)
+            return 100;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(ProgramName());
+    QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+
+    TForm1 form;
+    // The session manager asks for the data at checkpoints as well as at
+    // log-off, so that only saves; its end of the application, like a
+    // termination signal, closes at once (TForm1::eventFilter), settings and
+    // window place saved.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager &) { form.SaveSessionState(); });
+    TTerminationWatcher watcher;
+    QObject::connect(&watcher, &TTerminationWatcher::terminationRequested, &form,
+                     [&form](int) { form.EndSessionClose(); });
+
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,58 @@
+#include "net/ui/interface_chooser.h"
+
+#include "net/local_interfaces.h"
+#include "scan/scan_session.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+
+const QColor ForeignAddress(0xFF, 0x00, 0x80);
+const QColor VpnGrey(0x80, 0x80, 0x80);
+
+void SetTextColour(QLabel *label, const QColor &c)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, c);
+    label->setPalette(pal);
+}
+
+} // namespace
+
+TInterfaceChooser::TInterfaceChooser(TScanSession *session, const TZtUDPS *udps,
+                                     QComboBox *cbNetInterface, QLabel *lbVPN, QObject *parent)
+    : QObject(parent), m_session(session), m_udps(udps), m_cbNetInterface(cbNetInterface),
+      m_lbVPN(lbVPN)
+{
+    setObjectName(QStringLiteral("InterfaceChooser"));
+    connect(m_cbNetInterface, &QComboBox::currentTextChanged, this,
+            &TInterfaceChooser::cbNetInterfaceChange);
+}
+
+void TInterfaceChooser::FillInterfaceList()
+{
+    const QSignalBlocker block(m_cbNetInterface);
+    m_cbNetInterface->clear();
+    m_cbNetInterface->addItems(m_udps->pcIPs());
+    if (m_cbNetInterface->count() > 0) {
+        m_cbNetInterface->setCurrentIndex(0);
+        m_session->SetSelectedLocalIP(m_cbNetInterface->itemText(0));
+    }
+}
+
+void TInterfaceChooser::cbNetInterfaceChange()
+{
+    QString address = m_cbNetInterface->currentText().trimmed();
+    SetTextColour(m_lbVPN, VpnGrey);
+    const int blank = address.lastIndexOf(u' ');
+    if (blank >= 0)
+        address = address.mid(blank + 1).trimmed();
+    m_session->SetSelectedLocalIP(address);
+    m_lbVPN->hide();
+    if (!m_udps->pcIPs().contains(address)) {
+        SetTextColour(m_lbVPN, ForeignAddress);
+        m_lbVPN->show();
+    }
+}

@@ -1,0 +1,148 @@
+#include "scan/ui/scan_run_controller.h"
+
+#include "app/ui/message_boxes.h"
+#include "app/ui/zt_gauge.h"
+#include "results/ui/log_controller.h"
+#include "scan/progress_text.h"
+#include "scan/scan_session.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QColor InvalidTargetBack(0xFF, 0xC4, 0xC4);
+const QColor GaugeBar(0xFF, 0x00, 0x80);
+const QColor GaugeBackScan(0xC5, 0xC5, 0xE2);
+const QColor GaugeBackRefresh(0xE6, 0xE6, 0xF2);
+
+void SetBackground(QLineEdit *edit, const QColor &c)
+{
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, c);
+    edit->setPalette(pal);
+}
+
+void ResetGauge(TZtGauge *gauge, int maximum, const QColor &back)
+{
+    // The range first: a gauge ignores a position outside it.
+    gauge->setMinValue(0);
+    gauge->setMaxValue(qMax(maximum, 1));
+    gauge->setProgress(0);
+    gauge->setBarColor(GaugeBar);
+    gauge->setBackColor(back);
+}
+
+} // namespace
+
+TScanRunController::TScanRunController(TScanSession *session, TLogController *log,
+                                       const TScanRunWidgets &widgets,
+                                       std::function<int()> readSpeedPreset, QObject *parent)
+    : QObject(parent), m_session(session), m_log(log), m_w(widgets),
+      m_readSpeedPreset(std::move(readSpeedPreset))
+{
+    setObjectName(QStringLiteral("ScanRunController"));
+    connect(m_w.btnSCAN, &QPushButton::clicked, this, &TScanRunController::btnSCANClick);
+    connect(m_w.edIP, &QLineEdit::textChanged, this, &TScanRunController::edIPChange);
+    m_w.edIP->installEventFilter(this);
+
+    connect(m_session, &TScanSession::progress, this, [this](int received, int expected, int, int) {
+        m_w.pbar->setMinValue(0);
+        m_w.pbar->setMaxValue(qMax(expected, 1));
+        m_w.pbar->setProgress(qMin(received, qMax(expected, 1)));
+    });
+    connect(m_session, &TScanSession::elapsed, this, [this](quint32 seconds) {
+        m_w.lbProgress->setText(
+            ProgressLabelText(m_session->ProgressDone(), m_session->ProgressTotal(), seconds));
+    });
+}
+
+bool TScanRunController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_w.edIP && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edIPKeyDown(key);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TScanRunController::edIPKeyDown(int key)
+{
+    // Enter with any modifier acts as START SCAN, but only while the button
+    // could be pressed: not during the IP help or a run.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_w.btnSCAN->isEnabled())
+        btnSCANClick();
+}
+
+void TScanRunController::edIPChange()
+{
+    SetBackground(m_w.edIP, Qt::white);
+}
+
+void TScanRunController::BeginBusy()
+{
+    emit controlsRequested(false);
+    if (!QApplication::overrideCursor())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TScanRunController::EndBusy()
+{
+    m_log->CancelRun();
+    emit controlsRequested(true); // also puts the arrow back
+}
+
+void TScanRunController::btnSCANClick()
+{
+    // The target field stays enabled during a run, so Enter can get here:
+    // the run in progress goes on and this start is dropped.
+    if (m_session->ScanInProgress())
+        return;
+
+    const QString target = m_w.edIP->text();
+    TScanInput check;
+    ParseScanInput(target, check, m_session->SelectedLocalIP());
+    if (check.ipScanMode == ipsInvalid) {
+        // Records the refused target as the last mode; nothing else changes.
+        m_session->Start(target, 0);
+        SetBackground(m_w.edIP, InvalidTargetBack);
+        ShowErrorBox(QStringLiteral("Błędne dane do skanowania!"));
+        m_w.edIP->selectAll();
+        m_w.edIP->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    m_log->BeginRun(m_session->Options().ClearOnScanStart);
+    m_w.PageControl->setCurrentWidget(m_w.tbScaner);
+    BeginBusy();
+    ResetGauge(m_w.pbar, 1, GaugeBackScan);
+    m_w.lbProgress->setText(QStringLiteral("0%"));
+
+    // Records may arrive (and be counted) while Start is still starting probes.
+    if (m_session->Start(target, m_readSpeedPreset()) != TScanSession::TStartResult::Started) {
+        EndBusy();
+        return;
+    }
+    m_w.StatusPanel1->setText(m_session->ScanRangeText());
+    m_w.pbar->setMaxValue(qMax(m_session->ResultsExpected(), 1));
+    m_w.pbar->setProgress(qMin(m_session->ResultsReceived(), m_w.pbar->maximum()));
+}
+
+void TScanRunController::RefreshIP1Click(const QString &ip)
+{
+    if (m_session->ScanInProgress())
+        return;
+    m_log->BeginRefresh();
+    BeginBusy();
+    ResetGauge(m_w.pbar, 1, GaugeBackRefresh);
+    m_w.lbProgress->setText(QStringLiteral("0%"));
+    if (!m_session->RefreshIP(ip))
+        EndBusy();
+}

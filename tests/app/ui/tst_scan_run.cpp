@@ -1,0 +1,206 @@
+// Scan runs started from the window. Loopback only: the window's single
+// adapter is 127.0.0.1, every target lies in 127.0.0.0/8 and UPnP
+// discovery is always switched off.
+#include "app/ui/main_window.h"
+#include "support/loopback_interface.h"
+#include "results/ui/host_actions.h"
+#include "app/ui/link_label.h"
+#include "app/ui/message_boxes.h"
+#include "app/ui/zt_gauge.h"
+#include "results/ui/log_controller.h"
+#include "scan/ui/scan_run_controller.h"
+#include "support/find_widget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+class TestScanRun : public QObject {
+    Q_OBJECT
+private:
+    QList<TMessageBoxRequest> m_boxes;
+
+    std::unique_ptr<TForm1> NewForm()
+    {
+        auto form = std::make_unique<TForm1>(nullptr, LoopbackInterface());
+        W<QCheckBox>(form.get(), "cbxDisableUPnP")->setChecked(true); // nothing multicast
+        W<QRadioButton>(form.get(), "rbTurboSpeed")->click();
+        form->show();
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("vv_tst_scan_run"));
+        SetMessageBoxHook([this](const TMessageBoxRequest &r) {
+            m_boxes << r;
+            return QMessageBox::Ok;
+        });
+    }
+    void init() { m_boxes.clear(); }
+    void cleanupTestCase() { SetMessageBoxHook({}); }
+
+    void startState()
+    {
+        auto form = NewForm();
+        // The window hands the session its interface and the PC's identity.
+        QCOMPARE(form->Session().SelectedLocalIP(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(form->Session().ScanBaseIP(), QStringLiteral("127.0.0."));
+        // "Full scan" reaches the flag the probes are handed.
+        QVERIFY(!form->Session().FullScan());
+        W<QCheckBox>(form.get(), "cbxExtendedScan1")->setChecked(true);
+        QVERIFY(form->Session().FullScan());
+        // So do the options that act on a run, as soon as they change.
+        W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")->setChecked(true);
+        QVERIFY(form->Session().Options().ClearOnScanStart);
+        QVERIFY(form->Session().Options().DisableUPnP);
+        W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP")->setChecked(true);
+        QVERIFY(form->Session().Options().HidePhantomHostsARP);
+    }
+
+    void interfaceChoice_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("own address") << " 127.0.0.1 " << "127.0.0.1" << false;
+        QTest::newRow("word and address") << "lan 127.0.0.1\t" << "127.0.0.1" << false;
+        QTest::newRow("foreign subnet") << "VPN 10.8.0.0  10.8.0.6" << "10.8.0.6" << true;
+    }
+    void interfaceChoice()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        QFETCH(bool, foreign);
+        auto form = NewForm();
+        W<QComboBox>(form.get(), "cbNetInterface")->setEditText(typed);
+        QCOMPARE(form->Session().SelectedLocalIP(), selected);
+        QCOMPARE(W<QLabel>(form.get(), "lbVPN")->isVisible(), foreign);
+        QCOMPARE(W<QLabel>(form.get(), "lbVPN")->palette().color(QPalette::WindowText),
+                 foreign ? QColor(0xFF, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
+    }
+
+    void invalidTarget()
+    {
+        auto form = NewForm();
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("300.1.1.1"));
+        const QString before = W<QTextEdit>(form.get(), "MemoLog")->toPlainText();
+        QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(W<QLineEdit>(form.get(), "edIP")->palette().color(QPalette::Base), QColor(0xFF, 0xC4, 0xC4));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].Caption, QStringLiteral(" BŁĄD !"));
+        QCOMPARE(m_boxes[0].Text, QStringLiteral("Błędne dane do skanowania!"));
+        QCOMPARE(W<QLineEdit>(form.get(), "edIP")->selectedText(), QStringLiteral("300.1.1.1"));
+        QVERIFY(!form->Session().ScanInProgress());
+        QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QVERIFY(Child<TLogController>(form.get())->ClearLogOnNextScan);
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->toPlainText(), before);
+        QVERIFY(!QApplication::overrideCursor());
+        // The next edit turns the field white again.
+        QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Backspace);
+        QCOMPARE(W<QLineEdit>(form.get(), "edIP")->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+
+    void singleRun()
+    {
+        auto form = NewForm();
+        W<QTabWidget>(form.get(), "PageControl")->setCurrentWidget(W<QWidget>(form.get(), "tbOptions"));
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("1"));
+        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        W<QPushButton>(form.get(), "btnSCAN")->click();
+        // The run is on: controls off, hourglass, frozen log, no menu.
+        QVERIFY(form->Session().ScanInProgress());
+        QVERIFY(!W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        QVERIFY(!W<QTextEdit>(form.get(), "MemoLog")->updatesEnabled());
+        QVERIFY(!Child<TLogController>(form.get())->LogMenuAttached());
+        QVERIFY(!Child<THostActions>(form.get())->MenuAttached());
+        QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->currentWidget(), W<QWidget>(form.get(), "tbScaner"));
+        QCOMPARE(W<TZtGauge>(form.get(), "pbar")->barColor(), QColor(0xFF, 0x00, 0x80));
+        QCOMPARE(W<TZtGauge>(form.get(), "pbar")->backColor(), QColor(0xC5, 0xC5, 0xE2));
+        QCOMPARE(W<TZtGauge>(form.get(), "pbar")->maximum(), 1);
+        QCOMPARE(W<QLabel>(form.get(), "StatusPanel1")->text(), QStringLiteral("scan range: 127.0.0.1 - 127.0.0.1"));
+        QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->toPlainText().isEmpty()); // the welcome text went
+
+        QVERIFY(done.wait(20000));
+        QVERIFY(!form->Session().ScanInProgress());
+        QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->updatesEnabled());
+        QVERIFY(Child<TLogController>(form.get())->LogMenuAttached());
+        QVERIFY(Child<THostActions>(form.get())->MenuAttached());
+        QCOMPARE(W<TZtGauge>(form.get(), "pbar")->progress(), W<TZtGauge>(form.get(), "pbar")->maximum());
+        QVERIFY(W<QLabel>(form.get(), "lbProgress")->text().startsWith(QStringLiteral("100%   (1/1)   0:00:0")));
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->document()->blockCount(), 1);
+        const QString line = W<QTextEdit>(form.get(), "MemoLog")->document()->firstBlock().text();
+        // Address padded to 15, the monitor picture of the PC itself, its name.
+        QVERIFY2(line.startsWith(QStringLiteral("[001] 127.0.0.1      ") + QChar::ObjectReplacementCharacter
+                                 + QStringLiteral(" localhost")),
+                 qPrintable(line));
+        QVERIFY(!Child<TLogController>(form.get())->ClearLogOnNextScan);
+
+        // A second run without "Clear on scan start" dims the first one's line.
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1"));
+        W<QPushButton>(form.get(), "btnSCAN")->click();
+        QTextCursor c(W<QTextEdit>(form.get(), "MemoLog")->document()->firstBlock());
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+        QCOMPARE(c.charFormat().foreground().color(), QColor(0x38, 0x57, 0x63));
+        QVERIFY(done.wait(20000));
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->document()->blockCount(), 1);
+    }
+
+    void secondStartRefused()
+    {
+        auto form = NewForm();
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1"));
+        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        W<QPushButton>(form.get(), "btnSCAN")->click();
+        QVERIFY(form->Session().ScanInProgress());
+        // Enter in the still enabled field while the run goes on.
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1,127.0.0.1,127.0.0.1"));
+        Child<TScanRunController>(form.get())->btnSCANClick();
+        QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Enter);
+        QCOMPARE(form->Session().ResultsExpected(), 1);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(done.wait(20000));
+        QTest::qWait(200);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(form->Session().ResultsReceived(), 1);
+        QCOMPARE(form->Session().ProgressDone(), 1);
+        QCOMPARE(form->Session().HostList().size(), 1);
+        QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void refreshIP()
+    {
+        auto form = NewForm();
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1"));
+        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        W<QPushButton>(form.get(), "btnSCAN")->click();
+        QVERIFY(done.wait(20000));
+        Child<TScanRunController>(form.get())->RefreshIP1Click(QStringLiteral("127.0.0.1"));
+        QVERIFY(form->Session().ScanInProgress());
+        QVERIFY(!W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QCOMPARE(W<TZtGauge>(form.get(), "pbar")->backColor(), QColor(0xE6, 0xE6, 0xF2));
+        QCOMPARE(W<QLabel>(form.get(), "lbProgress")->text(), QStringLiteral("0%"));
+        QVERIFY(done.wait(20000));
+        QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(W<QLabel>(form.get(), "lbProgress")->text(), QStringLiteral("0%")); // no ticker, no final time
+        QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->document()->blockCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestScanRun)
+#include "tst_scan_run.moc"
