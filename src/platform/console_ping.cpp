@@ -81,16 +81,35 @@ TTerminalCommand BuildCommand(const QString &ip, const QString &terminalEnv,
     return {};
 }
 
-bool Start(const QString &ip)
+bool Start(const QString &ip, QString *error)
 {
     if (!IsValidIPv4(ip))
         return false;
     const TTerminalCommand cmd =
         BuildCommand(ip, qEnvironmentVariable("TERMINAL"),
                      [](const QString &name) { return QStandardPaths::findExecutable(name); });
-    if (cmd.program.isEmpty())
+    if (cmd.program.isEmpty()) {
+        if (error) {
+            QStringList names;
+            for (const TKnownTerminal &t : KnownTerminals)
+                names << QString::fromLatin1(t.name);
+            *error = QStringLiteral("Cannot ping %1 in a console: no terminal program is installed "
+                                    "(looked for %2; set TERMINAL to the one you use).")
+                         .arg(ip, names.join(QStringLiteral(", ")));
+        }
         return false;
-    return QProcess::startDetached(cmd.program, cmd.arguments);
+    }
+    QProcess terminal;
+    terminal.setProgram(cmd.program);
+    terminal.setArguments(cmd.arguments);
+    terminal.setStandardInputFile(QProcess::nullDevice());
+    if (!terminal.startDetached()) {
+        if (error)
+            *error = QStringLiteral("Cannot ping %1 in a console: %2 did not start (%3).")
+                         .arg(ip, cmd.program, terminal.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace ConsolePing

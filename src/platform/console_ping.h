@@ -25,7 +25,7 @@ TTerminalCommand BuildCommand(const QString &ip, const QString &terminalEnv,
                               const FindExecutable &find);
 
 // Starts the terminal detached; false when `ip` is no dotted quad or no
-// terminal could be started.
-bool Start(const QString &ip);
+// terminal could be started, with `error` saying why (for the user).
+bool Start(const QString &ip, QString *error = nullptr);
 
 } // namespace ConsolePing

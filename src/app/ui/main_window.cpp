@@ -9,6 +9,7 @@
 #include "app/ui/window_placement.h"
 #include "net/local_interfaces.h"
 #include "net/ui/interface_chooser.h"
+#include "platform/shell_open.h"
 #include "reports/ui/form_settings.h"
 #include "results/ui/host_actions.h"
 #include "results/ui/log_controller.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHelpEvent>
@@ -169,7 +169,11 @@ void TForm1::ConnectControllers()
     // The panel of the randomized-MAC counter follows its counter.
     m_ui.lbRandomMacCnt->installEventFilter(this);
     if (!MakerHomePage.isEmpty()) {
-        const auto open = [] { QDesktopServices::openUrl(QUrl(MakerHomePage)); };
+        const auto open = [] {
+            QString error;
+            if (!ShellOpen::OpenUrl(QUrl(MakerHomePage), &error))
+                ShowErrorBox(error);
+        };
         for (TClickableLabel *l : {static_cast<TClickableLabel *>(m_ui.lbLink), m_ui.imgLogo}) {
             l->setToolTip(MakerHomePage);
             l->setCursor(Qt::PointingHandCursor);

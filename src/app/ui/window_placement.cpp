@@ -1,10 +1,7 @@
 #include "app/ui/window_placement.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include <climits>
@@ -85,48 +82,4 @@ void KeepFormOnScreen(QWidget *form)
     const QPoint p = KeepRectOnScreen(r, nearest->availableGeometry(), primary->geometry());
     if (p != r.topLeft())
         form->move(p);
-}
-
-void SetWindowTopmost(QWidget *window, bool topmost, bool activate)
-{
-    if (!window)
-        return;
-    if (window->testAttribute(Qt::WA_WState_Created)
-        && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) {
-        if (activate) {
-            window->raise();
-            window->activateWindow();
-        }
-        return;
-    }
-    // Changing the flag re-creates the native window and hides it; put it
-    // back where it was.
-    const bool wasVisible = window->isVisible();
-    const QRect geometry = window->geometry();
-    const Qt::WindowStates state = window->windowState();
-    const bool noActivate = window->testAttribute(Qt::WA_ShowWithoutActivating);
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    if (wasVisible) {
-        window->setGeometry(geometry);
-        window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
-        window->setWindowState(state);
-        window->show();
-        window->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
-    }
-    if (activate) {
-        window->raise();
-        window->activateWindow();
-    }
-}
-
-bool WaitWithMessages(int ms)
-{
-    if (ms <= 0)
-        return true;
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return clock.elapsed() >= ms;
 }

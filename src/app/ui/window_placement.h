@@ -14,11 +14,3 @@ QPoint KeepRectOnScreen(const QRect &window, const QRect &workArea, const QRect 
 
 // Applies KeepRectOnScreen to a top-level window over the real screens.
 void KeepFormOnScreen(QWidget *form);
-
-// Puts the window into or out of the always-on-top layer without changing
-// its place or size; it is activated only when `activate` is true.
-void SetWindowTopmost(QWidget *window, bool topmost, bool activate);
-
-// Waits `ms` milliseconds while the event loop keeps dispatching events.
-// Returns true when the full time has passed.
-bool WaitWithMessages(int ms);

@@ -2,13 +2,13 @@
 
 #include "app/ui/message_boxes.h"
 #include "platform/console_ping.h"
+#include "platform/shell_open.h"
 #include "reports/wake_on_lan.h"
 #include "results/vendor_table.h"
 #include "base/ipv4.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -35,6 +35,7 @@ THostActions::THostActions(QTextEdit *memoLog, const THostList *hostList,
                            TTextSink setStatusText, QObject *parent)
     : QObject(parent),
       m_memo(memoLog),
+      m_viewport(memoLog->viewport()),
       m_hosts(hostList),
       m_vendors(vendors),
       m_hideRandomized(std::move(hideRandomized)),
@@ -45,8 +46,22 @@ THostActions::THostActions(QTextEdit *memoLog, const THostList *hostList,
     // The right button belongs to `pop` alone, so the menu shows once; the
     // request is not handed on to the window either.
     m_memo->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_memo->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     m_memo->installEventFilter(this);
+    // The filters go before the log does: its own destruction must not
+    // call back into a half-destroyed edit.
+    connect(m_memo, &QObject::destroyed, this, [this] {
+        m_memo = nullptr;
+        m_viewport = nullptr;
+    });
+}
+
+THostActions::~THostActions()
+{
+    if (m_memo) {
+        m_viewport->removeEventFilter(this);
+        m_memo->removeEventFilter(this);
+    }
 }
 
 QAction *THostActions::AddItem(const QString &caption, const char *objectName)
@@ -175,10 +190,10 @@ void THostActions::MemoLogMouseDown(Qt::MouseButton button, const QPoint &pos)
 
 void THostActions::OpenUrl(const QUrl &url)
 {
-    if (m_openUrl)
-        m_openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    QString error;
+    const bool opened = m_openUrl ? m_openUrl(url, &error) : ShellOpen::OpenUrl(url, &error);
+    if (!opened)
+        ShowErrorBox(error);
 }
 
 QUrl THostActions::SelectedHostUrl() const
@@ -224,10 +239,11 @@ void THostActions::PingInConsole()
 {
     if (!IsValidIPv4(m_selectedIP))
         return;
-    if (m_startPing)
-        m_startPing(m_selectedIP);
-    else
-        ConsolePing::Start(m_selectedIP);
+    QString error;
+    const bool started = m_startPing ? m_startPing(m_selectedIP, &error)
+                                     : ConsolePing::Start(m_selectedIP, &error);
+    if (!started)
+        ShowErrorBox(error);
 }
 
 void THostActions::CopytoclipboardIPMACHost1Click()
@@ -246,7 +262,9 @@ void THostActions::WakeOnLan1Click()
 
 bool THostActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_memo->viewport()) {
+    if (!m_memo)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto *me = static_cast<QMouseEvent *>(event);
             MemoLogMouseDown(me->button(), me->position().toPoint());

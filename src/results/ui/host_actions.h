@@ -25,8 +25,9 @@ class THostActions : public QObject {
 public:
     using TFlag = std::function<bool()>;
     using TTextSink = std::function<void(const QString &)>;
-    using TUrlOpener = std::function<void(const QUrl &)>;
-    using TPingStarter = std::function<bool(const QString &ip)>;
+    // Each returns false with a reason when it could not start what it should.
+    using TUrlOpener = std::function<bool(const QUrl &, QString *error)>;
+    using TPingStarter = std::function<bool(const QString &ip, QString *error)>;
     using TWakeSender = std::function<bool(const QString &mac)>;
     using TMenuShower = std::function<void(QMenu *menu, const QPoint &globalPos)>;
 
@@ -36,6 +37,7 @@ public:
     THostActions(QTextEdit *memoLog, const THostList *hostList,
                  const TMacVendorTable *vendors, TFlag hideRandomized,
                  TTextSink setStatusText, QObject *parent = nullptr);
+    ~THostActions() override;
 
     // The menu is offered only while results are drawn: attached after a
     // redraw, detached when a run or a refresh starts.
@@ -67,8 +69,9 @@ public:
     QUrl SelectedHostUrl() const;
 
     // Replaceable outside effects (tests record instead of acting). An empty
-    // function restores the default: the default browser, ConsolePing::Start,
-    // SendMagicPacket, QMenu::popup.
+    // function restores the default: ShellOpen::OpenUrl, ConsolePing::Start,
+    // SendMagicPacket, QMenu::popup. What could not be started is told in
+    // the error box.
     void SetUrlOpener(TUrlOpener opener) { m_openUrl = std::move(opener); }
     void SetPingStarter(TPingStarter starter) { m_startPing = std::move(starter); }
     void SetWakeSender(TWakeSender sender) { m_sendWake = std::move(sender); }
@@ -95,6 +98,7 @@ private:
     void OpenUrl(const QUrl &url);
 
     QTextEdit *m_memo;
+    QWidget *m_viewport; // kept: the log may be half destroyed when its last events arrive
     const THostList *m_hosts;
     const TMacVendorTable *m_vendors;
     TFlag m_hideRandomized;

@@ -71,39 +71,6 @@ private slots:
         KeepFormOnScreen(&w);
         QCOMPARE(w.frameGeometry().right(), work.right());
     }
-
-    void setWindowTopmostKeepsPlace()
-    {
-        QWidget w;
-        w.setGeometry(120, 130, 320, 240);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QRect before = w.geometry();
-        SetWindowTopmost(&w, true, false);
-        QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.geometry(), before);
-        SetWindowTopmost(&w, false, true);
-        QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.geometry(), before);
-
-        QWidget hidden;
-        SetWindowTopmost(&hidden, true, false);
-        QVERIFY(!hidden.isVisible());
-    }
-
-    void waitWithMessagesKeepsDispatching()
-    {
-        int fired = 0;
-        QTimer::singleShot(20, this, [&fired] { ++fired; });
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(WaitWithMessages(150));
-        QVERIFY(clock.elapsed() >= 150);
-        QCOMPARE(fired, 1);
-        QVERIFY(WaitWithMessages(0));
-    }
 };
 
 QTEST_MAIN(TestWindowPlacement)

@@ -78,6 +78,7 @@ private slots:
     void doubleClick_data();
     void doubleClick();
     void ctrlEnterPings();
+    void whatCannotStartIsTold();
     void menuItemsActOnSelection();
     void windowStatusShowsNamesAsText();
 
@@ -91,6 +92,7 @@ private:
     QStringList m_status;
     QList<QUrl> m_opened;
     QStringList m_pinged;
+    QString m_openFailure; // what the browser or the terminal answers; empty: started
     QStringList m_woken;
     QList<TMessageBoxRequest> m_boxes;
     QList<QPoint> m_menuShownAt;
@@ -108,6 +110,7 @@ void TestHostActions::init()
     m_status.clear();
     m_opened.clear();
     m_pinged.clear();
+    m_openFailure.clear();
     m_woken.clear();
     m_boxes.clear();
     m_menuShownAt.clear();
@@ -123,8 +126,16 @@ void TestHostActions::init()
     m_actions = std::make_unique<THostActions>(
         m_memo.get(), &m_hosts, &m_vendors, [this] { return m_hide; },
         [this](const QString &t) { m_status << t; });
-    m_actions->SetUrlOpener([this](const QUrl &u) { m_opened << u; });
-    m_actions->SetPingStarter([this](const QString &ip) { m_pinged << ip; return true; });
+    m_actions->SetUrlOpener([this](const QUrl &u, QString *error) {
+        m_opened << u;
+        *error = m_openFailure;
+        return m_openFailure.isEmpty();
+    });
+    m_actions->SetPingStarter([this](const QString &ip, QString *error) {
+        m_pinged << ip;
+        *error = m_openFailure;
+        return m_openFailure.isEmpty();
+    });
     m_actions->SetWakeSender([this](const QString &mac) { m_woken << mac; return true; });
     m_actions->SetMenuShower([this](QMenu *, const QPoint &p) { m_menuShownAt << p; });
     m_actions->AttachMenu(true);
@@ -443,6 +454,24 @@ void TestHostActions::ctrlEnterPings()
     QTest::keyClick(m_memo.get(), Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(m_memo.get(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(m_pinged, QStringList({"192.168.1.30", "192.168.1.30"}));
+}
+
+// No browser or no terminal: the user is told what could not be started and
+// why, instead of nothing happening.
+void TestHostActions::whatCannotStartIsTold()
+{
+    Click(1); // nas [HTTP]
+    m_openFailure = QStringLiteral("Cannot open http://192.168.1.20/: no web browser is installed.");
+    m_actions->MemoLogDblClick();
+    m_actions->Openinexternalwebbrowser1Click();
+    m_openFailure = QStringLiteral("Cannot ping 192.168.1.20 in a console: no terminal program is installed.");
+    m_actions->PingInConsole();
+    QCOMPARE(m_boxes.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_boxes[i].Icon, QMessageBox::Critical);
+    QVERIFY(m_boxes[0].Text.contains(QStringLiteral("no web browser")));
+    QCOMPARE(m_boxes[1].Text, m_boxes[0].Text);
+    QVERIFY(m_boxes[2].Text.contains(QStringLiteral("no terminal")));
 }
 
 void TestHostActions::menuItemsActOnSelection()
