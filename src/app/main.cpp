@@ -1,6 +1,7 @@
 // The program the user starts. The console mode (--scan, --wake, --help)
 // runs here with Qt Core/Network only; everything else is the window's, and
 // goes to the window program, which loads the GUI libraries.
+#include "app/console_options.h"
 #include "app/headless_scan.h"
 #include "platform/program_handover.h"
 

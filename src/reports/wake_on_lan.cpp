@@ -27,6 +27,20 @@ QByteArray BuildMagicPacket(const QString &mac)
     return packet;
 }
 
+bool IsMacAddressText(const QString &text)
+{
+    if (text.size() != 17)
+        return false;
+    const QChar separator = text.at(2);
+    if (separator != u':' && separator != u'-')
+        return false;
+    for (int i = 0; i < 17; ++i) {
+        if (i % 3 == 2 ? text.at(i) != separator : HexDigitValue(text.at(i)) < 0)
+            return false;
+    }
+    return true;
+}
+
 bool SendMagicPacket(const QString &mac)
 {
     const QByteArray packet = BuildMagicPacket(mac);

@@ -8,6 +8,10 @@
 // than 17 characters.
 QByteArray BuildMagicPacket(const QString &mac);
 
+// True for exactly six pairs of hexadecimal digits joined by ":" or "-"
+// (one separator throughout), as a user would type a MAC address.
+bool IsMacAddressText(const QString &text);
+
 // Broadcasts the magic packet to 255.255.255.255 port 9; returns whether a
 // datagram was handed to the system (callers report nothing either way).
 bool SendMagicPacket(const QString &mac);

@@ -77,6 +77,8 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
         seg << TLogSegment::MakeIcon(icon);
         seg << TLogSegment::MakeText(QStringLiteral(" "), kSmallSize, kSnippetColour);
 
+        line.NameSegment = int(seg.size());
+        line.HomeAssistant = isHA && !noReply;
         if (asHost) {
             seg << TLogSegment::MakeText(QStringLiteral("no host name"), kSmallSize, 0x808080, noReply);
         } else {

@@ -42,6 +42,8 @@ struct TLogLine {
     QString ip;
     int rowIndex = -1; // index into the host list
     QList<TLogSegment> segments;
+    int NameSegment = -1;       // the segment that shows the host's name
+    bool HomeAssistant = false; // a Home Assistant server that answered
     QString plainText() const; // icons contribute nothing
 };
 

@@ -99,7 +99,7 @@ void LabHeadlessScan::fullScan()
         // "nas" is shorter than four letters, so the web server's name stands in.
         {20, {"nginx [HTTP]", "[00:11:32:00:00:20]", "  [Synology"}},
         {40, {"Apache [HTTP]", "[00:0C:29:00:00:40]"}},
-        {50, {"homeassistant", "[DC:A6:32:00:00:50]"}},
+        {50, {"homeassistant [HA]", "[DC:A6:32:00:00:50]"}},
         {60, {"kitchen-speaker.local", "[00:17:88:00:00:60]"}},
         {70, {"no host name [ARP]", "[00:14:22:00:00:70]"}},
         {80, {"Lab Media Renderer", "[00:1D:BA:00:00:80]", "  [Lab Media Renderer / Lab Audio / LR-1"}},
@@ -115,6 +115,8 @@ void LabHeadlessScan::fullScan()
             at = found + part.size();
         }
     }
+    // Only the Home Assistant server is marked (.90 serves another page on 8123).
+    QCOMPARE(r.out.count(QStringLiteral("[HA]")), 1);
     // The stored name, not the address, and the first drawn line is [001].
     QVERIFY(!r.lines.value(kNet + "7").contains("AS_HOST"));
     QVERIFY(r.out.startsWith("[001] "));

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "scan/speed_preset.h"
+
+#include <QString>
+#include <QStringList>
+
+// The console mode's command line, checked before anything is sent.
+struct TConsoleOptions {
+    enum class TAction { Help, Scan, Wake };
+    TAction Action = TAction::Help;
+    QString Target; // --scan's target text (may be empty: the whole /24)
+    const TSpeedPreset *Preset = nullptr;
+    bool FullScan = false;
+    bool ShowMacs = false;
+    bool HideRandomized = false;
+    bool HideArp = false;
+    bool NoUpnp = false;
+    QString Interface; // empty: the first local address
+    QString WakeMac;
+};
+
+// Exit codes of the console mode.
+enum TConsoleExit : int {
+    kExitDone = 0,
+    kExitFailure = 1, // a file or the system failed
+    kExitUsage = 2,   // bad usage or target
+};
+
+// True when the command line is the console mode's (any of its options);
+// checked before any application object exists.
+bool IsHeadlessInvocation(const QStringList &args);
+
+// Reads the command line (program name first). False with `error` for bad
+// or contradictory options. `helpText` receives the usage text.
+bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QString &error,
+                         QString *helpText = nullptr);
