@@ -1,8 +1,15 @@
-// Draws the log's small pictures and writes each as assets/icons/<name>.png
-// plus the RTF snippet assets/snippets/<name>.rtf that the log inserts.
-// Usage: draw_icons [assets-folder]
+// Draws every picture of the program once; the program only loads the files.
+// - The log's small pictures: assets/icons/<name>.png plus the RTF snippet
+//   assets/snippets/<name>.rtf that the log inserts.
+// - The window's pictures (window_pictures.cpp): assets/pictures/<name>.png and
+//   <name>@2x.png at twice the size, which Qt takes on high-density screens.
+// Built on its own, not part of the program (see CMakeLists.txt):
+//   cmake -S tools/draw_icons -B /tmp/draw_icons -G Ninja && cmake --build /tmp/draw_icons
+//   /tmp/draw_icons/draw_icons [assets-folder]   (default: the repository's assets/)
+// Commit what it writes.
 
 #include "results/rtf_snippet.h"
+#include "window_pictures.h"
 
 #include <QBuffer>
 #include <QConicalGradient>
@@ -347,6 +354,30 @@ bool WriteFile(const QString &path, const QByteArray &data)
     return f.write(data) == data.size();
 }
 
+// Straight (not premultiplied) alpha, as PNG stores it; empty on failure.
+QByteArray EncodePng(const QImage &img)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.convertToFormat(QImage::Format_ARGB32).save(&buf, "PNG", 9))
+        return {};
+    return png;
+}
+
+// A window picture at `scale` device pixels per drawing unit.
+QImage RenderWindowPicture(const TWindowPicture &pic, int scale)
+{
+    QImage img = NewCanvas(pic.width * scale, pic.height * scale);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    pic.draw(p);
+    p.end();
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -357,7 +388,8 @@ int main(int argc, char **argv)
 
     const QString assets = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VV_ASSETS_DIR);
     QDir dir(assets);
-    if (!dir.mkpath(QStringLiteral("icons")) || !dir.mkpath(QStringLiteral("snippets"))) {
+    if (!dir.mkpath(QStringLiteral("icons")) || !dir.mkpath(QStringLiteral("snippets"))
+        || !dir.mkpath(QStringLiteral("pictures"))) {
         std::fprintf(stderr, "cannot create folders under %s\n", qPrintable(assets));
         return 1;
     }
@@ -378,10 +410,8 @@ int main(int argc, char **argv)
             p.setRenderHint(QPainter::Antialiasing);
             icon.draw(p);
         }
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        if (!img.convertToFormat(QImage::Format_ARGB32).save(&buf, "PNG", 9)) {
+        const QByteArray png = EncodePng(img);
+        if (png.isEmpty()) {
             std::fprintf(stderr, "cannot encode %s\n", icon.name);
             return 1;
         }
@@ -395,6 +425,20 @@ int main(int argc, char **argv)
         }
         std::printf("%s: %dx%d, %lld PNG bytes\n", icon.name, icon.width, icon.height,
                     static_cast<long long>(png.size()));
+    }
+
+    for (const TWindowPicture &pic : WindowPictures()) {
+        for (int scale : {1, 2}) {
+            const QString file = QStringLiteral("pictures/") + pic.name
+                                 + (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)) + QStringLiteral(".png");
+            const QByteArray png = EncodePng(RenderWindowPicture(pic, scale));
+            if (png.isEmpty() || !WriteFile(dir.filePath(file), png)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+            std::printf("%s: %dx%d, %lld PNG bytes\n", qPrintable(file), pic.width * scale, pic.height * scale,
+                        static_cast<long long>(png.size()));
+        }
     }
     return 0;
 }

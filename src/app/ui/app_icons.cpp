@@ -1,418 +1,88 @@
 #include "app/ui/app_icons.h"
 
-#include <QFont>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-#include <QtMath>
+#include <QGuiApplication>
+#include <QString>
 
 namespace {
 
-// A transparent w x h picture (in drawing units; `scale` device pixels each)
-// painted by `draw` with smoothing on. The painter is ended before the picture
-// is handed out.
-template <typename Draw>
-QPixmap Drawn(int w, int h, Draw &&draw, qreal scale = 1)
+// The window icon's sizes, as tools/draw_icons writes them.
+constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kAppIconLargest = 256;
+constexpr int kMakerLogoHeight = 34;
+
+QString PicturePath(const QString &name)
 {
-    QPixmap pm(qRound(w * scale), qRound(h * scale));
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(scale, scale);
-    draw(p);
-    p.end();
+    return QStringLiteral(":/pictures/") + name + QStringLiteral(".png");
+}
+
+// QIcon adds the "@2x" file itself when a screen is dense.
+QIcon Picture(const char *name)
+{
+    return QIcon(PicturePath(QString::fromLatin1(name)));
+}
+
+// On dense screens the "@2x" file; its name gives it a device pixel ratio of
+// 2, so it lays out at the same size.
+QPixmap PicturePixmap(const QString &name)
+{
+    QPixmap pm;
+    if (qGuiApp && qGuiApp->devicePixelRatio() > 1)
+        pm.load(PicturePath(name + QStringLiteral("@2x")));
+    if (pm.isNull())
+        pm.load(PicturePath(name));
     return pm;
 }
 
-// Menu pictures: drawn on a 16-unit grid, at 16 px and at twice that for
-// high-density screens.
-template <typename Draw>
-QIcon MenuIcon(Draw draw)
+// "<base>_<size>"; a size the tool does not draw is scaled from `largest`.
+QPixmap SizedPixmap(const char *base, int size, int largest)
 {
-    QIcon icon;
-    for (qreal scale : {1.0, 2.0})
-        icon.addPixmap(Drawn(16, 16, draw, scale));
-    return icon;
-}
-
-QFont Font(const char *family, int pixelSize, bool bold = true)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setBold(bold);
-    f.setPixelSize(pixelSize);
-    return f;
-}
-
-// A filled disc with one white letter in it (the About, help and info pictures).
-void LetterDisc(QPainter &p, const QRectF &disc, const QPen &rim, const QColor &fill, const QFont &font,
-                const QString &letter)
-{
-    p.setPen(rim);
-    p.setBrush(fill);
-    p.drawEllipse(disc);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(disc, Qt::AlignCenter, letter);
-}
-
-// A sheet of paper with its top right corner folded over.
-void Page(QPainter &p, const QRectF &r, qreal fold, const QColor &edge)
-{
-    QPainterPath page;
-    page.moveTo(r.topLeft());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.bottomRight());
-    page.lineTo(r.bottomLeft());
-    page.closeSubpath();
-    p.setPen(QPen(edge, 1));
-    p.setBrush(Qt::white);
-    p.drawPath(page);
-    QPainterPath corner;
-    corner.moveTo(r.right() - fold, r.top());
-    corner.lineTo(r.right() - fold, r.top() + fold);
-    corner.lineTo(r.right(), r.top() + fold);
-    p.setBrush(QColor(0xDC, 0xDC, 0xDC));
-    p.drawPath(corner);
-}
-
-// A blue globe with a light grid; `grid` is the pen width of its lines.
-void Globe(QPainter &p, const QRectF &r, qreal grid)
-{
-    QRadialGradient sea(r.center() - QPointF(r.width() * 0.2, r.height() * 0.2), r.width() * 0.75);
-    sea.setColorAt(0, QColor(0x8C, 0xC8, 0xFF));
-    sea.setColorAt(1, QColor(0x1E, 0x6C, 0xD0));
-    p.setPen(QPen(QColor(0x12, 0x4A, 0x9A), 1));
-    p.setBrush(sea);
-    p.drawEllipse(r);
-    p.save();
-    QPainterPath inside;
-    inside.addEllipse(r);
-    p.setClipPath(inside);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xF4, 0xFA, 0xFF), grid));
-    const qreal mx = r.width() * 0.28;
-    p.drawEllipse(r.adjusted(mx, 0, -mx, 0));
-    p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-    p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-    p.restore();
-}
-
-// A filled arrowhead at angle `deg` (counter-clockwise from three o'clock) of
-// the circle round `c`, pointing along the circle counter-clockwise.
-void ArcArrowHead(QPainter &p, const QPointF &c, qreal radius, qreal deg, qreal size)
-{
-    const qreal a = qDegreesToRadians(deg);
-    const QPointF out(qCos(a), -qSin(a));   // away from the centre
-    const QPointF ahead(-qSin(a), -qCos(a)); // direction of travel
-    const QPointF at = c + out * radius;
-    const QPointF tip = at + ahead * size;
-    p.drawPolygon(QPolygonF{tip, at + out * size, at - out * size});
+    const QString prefix = QString::fromLatin1(base) + QLatin1Char('_');
+    QPixmap pm = PicturePixmap(prefix + QString::number(size));
+    if (!pm.isNull())
+        return pm;
+    pm = PicturePixmap(prefix + QString::number(largest));
+    const qreal dpr = pm.devicePixelRatio();
+    QPixmap scaled = pm.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(dpr);
+    return scaled;
 }
 
 } // namespace
 
 QPixmap AppIconPixmap(int size)
 {
-    return Drawn(size, size, [size](QPainter &p) {
-        const qreal s = size;
-        const QRectF disc(s * 0.04, s * 0.04, s * 0.92, s * 0.92);
-        QRadialGradient bg(disc.center(), s * 0.5);
-        bg.setColorAt(0, QColor(0x12, 0x3A, 0x2E));
-        bg.setColorAt(1, QColor(0x06, 0x14, 0x10));
-        p.setPen(QPen(QColor(0x3C, 0xD0, 0x8C), qMax<qreal>(1, s / 24)));
-        p.setBrush(bg);
-        p.drawEllipse(disc);
-        // Range rings.
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0x3C, 0xD0, 0x8C, 110), qMax<qreal>(1, s / 40)));
-        for (qreal f : {0.30, 0.60})
-            p.drawEllipse(disc.center(), disc.width() * f / 2, disc.height() * f / 2);
-        // Sweep.
-        QPainterPath sweep;
-        sweep.moveTo(disc.center());
-        sweep.arcTo(disc.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04), 30, 60);
-        sweep.closeSubpath();
-        QLinearGradient sg(disc.center(), QPointF(disc.center().x() + s * 0.2, disc.top()));
-        sg.setColorAt(0, QColor(0x3C, 0xF0, 0x9C, 40));
-        sg.setColorAt(1, QColor(0x3C, 0xF0, 0x9C, 190));
-        p.setPen(Qt::NoPen);
-        p.setBrush(sg);
-        p.drawPath(sweep);
-        // Hosts found.
-        p.setBrush(QColor(0x9C, 0xFF, 0xC8));
-        const qreal d = qMax<qreal>(2, s * 0.09);
-        p.drawEllipse(QPointF(s * 0.64, s * 0.24), d / 2, d / 2);
-        p.drawEllipse(QPointF(s * 0.30, s * 0.64), d / 2, d / 2);
-        p.setBrush(QColor(0xFF, 0x40, 0x90));
-        p.drawEllipse(QPointF(s * 0.70, s * 0.66), d / 2, d / 2);
-    });
+    return SizedPixmap("app_icon", size, kAppIconLargest);
 }
 
 QIcon AppIcon()
 {
     QIcon icon;
-    for (int s : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(AppIconPixmap(s));
+    for (int s : kAppIconSizes)
+        icon.addFile(PicturePath(QStringLiteral("app_icon_%1").arg(s)));
     return icon;
 }
 
 QPixmap MakerLogoPixmap(int height)
 {
-    return Drawn(height, height, [height](QPainter &p) {
-        const QRectF r(1, 1, height - 2, height - 2);
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, QColor(0xFF, 0x00, 0x80));
-        g.setColorAt(1, QColor(0x6A, 0x3D, 0xE8));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawRoundedRect(r, height * 0.22, height * 0.22);
-        p.setFont(Font("DejaVu Sans", qMax(8, int(height * 0.46))));
-        p.setPen(Qt::white);
-        p.drawText(r, Qt::AlignCenter, QStringLiteral("ZD"));
-    });
+    return SizedPixmap("maker_logo", height, kMakerLogoHeight);
 }
 
 QPixmap NetworkCardPixmap(bool coloured)
 {
-    return Drawn(24, 24, [coloured](QPainter &p) {
-        const QColor board = coloured ? QColor(0x1F, 0x8A, 0x4C) : QColor(0x9A, 0x9A, 0x9A);
-        const QColor edge = coloured ? QColor(0x0E, 0x52, 0x2C) : QColor(0x6E, 0x6E, 0x6E);
-        const QColor gold = coloured ? QColor(0xE8, 0xB8, 0x30) : QColor(0xC4, 0xC4, 0xC4);
-        const QColor chip = coloured ? QColor(0x22, 0x22, 0x22) : QColor(0x60, 0x60, 0x60);
-        const QColor port = coloured ? QColor(0xC8, 0xD0, 0xD8) : QColor(0xD8, 0xD8, 0xD8);
-        // Board with bracket on the right.
-        p.setPen(QPen(edge, 1));
-        p.setBrush(board);
-        p.drawRoundedRect(QRectF(1.5, 5.5, 18, 11), 1.5, 1.5);
-        p.setBrush(port);
-        p.drawRect(QRectF(19.5, 3.5, 3, 17));
-        // RJ45 socket on the bracket.
-        p.setBrush(QColor(0x30, 0x30, 0x30));
-        p.setPen(Qt::NoPen);
-        p.drawRect(QRectF(20, 8, 2, 5));
-        // Chip and contacts.
-        p.setBrush(chip);
-        p.drawRect(QRectF(6, 8, 6, 5));
-        p.setBrush(gold);
-        for (int x = 3; x <= 17; x += 2)
-            p.drawRect(QRectF(x, 16.5, 1.2, 3));
-        // Link light.
-        p.setBrush(coloured ? QColor(0x60, 0xFF, 0x60) : QColor(0xB0, 0xB0, 0xB0));
-        p.drawEllipse(QPointF(15.5, 9.5), 1.4, 1.4);
-    });
+    return PicturePixmap(coloured ? QStringLiteral("network_card") : QStringLiteral("network_card_grey"));
 }
 
-QIcon AboutButtonIcon()
-{
-    return QIcon(Drawn(32, 32, [](QPainter &p) {
-        LetterDisc(p, QRectF(3, 3, 26, 26), QPen(QColor(0xD0, 0xE4, 0xFF), 2), QColor(0x2B, 0x6C, 0xC4),
-                   Font("DejaVu Serif", 19), QStringLiteral("i"));
-    }));
-}
+QIcon AboutButtonIcon() { return Picture("about_button"); }
+QIcon OpenScanDataIcon() { return Picture("open_scan_data"); }
+QIcon OpenReportIcon() { return Picture("open_report"); }
+QIcon IpHelpIcon() { return Picture("ip_help"); }
 
-QIcon OpenScanDataIcon()
-{
-    return QIcon(Drawn(24, 24, [](QPainter &p) {
-        // Open folder with a data sheet.
-        p.setPen(QPen(QColor(0xA0, 0x70, 0x10), 1));
-        p.setBrush(QColor(0xF2, 0xC2, 0x4A));
-        p.drawRoundedRect(QRectF(2.5, 6.5, 19, 14), 1.5, 1.5);
-        p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6.5, 3.5, 11, 10));
-        p.setPen(QPen(QColor(0x2B, 0x6C, 0xC4), 1));
-        for (int y = 6; y <= 11; y += 2)
-            p.drawLine(QPointF(8.5, y + 0.5), QPointF(15.5, y + 0.5));
-        p.setPen(QPen(QColor(0xA0, 0x70, 0x10), 1));
-        p.setBrush(QColor(0xF8, 0xD8, 0x78));
-        QPainterPath front;
-        front.moveTo(2.5, 20.5);
-        front.lineTo(5.5, 11.5);
-        front.lineTo(23, 11.5);
-        front.lineTo(20.5, 20.5);
-        front.closeSubpath();
-        p.drawPath(front);
-    }));
-}
-
-QIcon OpenReportIcon()
-{
-    return QIcon(Drawn(24, 24, [](QPainter &p) {
-        // A page with a globe: the HTML report.
-        p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
-        p.setBrush(Qt::white);
-        QPainterPath page;
-        page.moveTo(4.5, 1.5);
-        page.lineTo(15.5, 1.5);
-        page.lineTo(19.5, 5.5);
-        page.lineTo(19.5, 22.5);
-        page.lineTo(4.5, 22.5);
-        page.closeSubpath();
-        p.drawPath(page);
-        p.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 1));
-        for (int y = 6; y <= 9; y += 3)
-            p.drawLine(QPointF(7, y + 0.5), QPointF(14, y + 0.5));
-        p.setPen(QPen(QColor(0x1A, 0x5C, 0xB0), 1));
-        p.setBrush(QColor(0x4A, 0x9C, 0xF0));
-        const QRectF globe(8, 11, 10, 10);
-        p.drawEllipse(globe);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0xE8, 0xF4, 0xFF), 0.8));
-        p.drawEllipse(globe.adjusted(3, 0, -3, 0));
-        p.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
-    }));
-}
-
-QIcon IpHelpIcon()
-{
-    return QIcon(Drawn(20, 20, [](QPainter &p) {
-        LetterDisc(p, QRectF(1, 1, 18, 18), Qt::NoPen, QColor(0x18, 0x9A, 0x6A), Font("DejaVu Sans", 13),
-                   QStringLiteral("?"));
-    }));
-}
-
-QIcon WebBrowserIcon()
-{
-    return MenuIcon([](QPainter &p) { Globe(p, QRectF(1.5, 1.5, 13, 13), 1); });
-}
-
-QIcon PingConsoleIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        // A console window with a prompt.
-        p.setPen(QPen(QColor(0x38, 0x40, 0x48), 1));
-        p.setBrush(QColor(0x1C, 0x20, 0x24));
-        p.drawRoundedRect(QRectF(0.5, 1.5, 15, 13), 1.5, 1.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x4A, 0x86, 0xD8));
-        p.drawRect(QRectF(1, 2, 14, 3));
-        QPen prompt(QColor(0x50, 0xF0, 0x70), 1.5);
-        prompt.setCapStyle(Qt::RoundCap);
-        prompt.setJoinStyle(Qt::RoundJoin);
-        p.setPen(prompt);
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF{QPointF(3.5, 7), QPointF(6, 9.5), QPointF(3.5, 12)});
-        p.drawLine(QPointF(8, 12), QPointF(12, 12));
-    });
-}
-
-QIcon HtmlReportIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        Page(p, QRectF(1.5, 0.5, 10, 14), 3, QColor(0x70, 0x70, 0x70));
-        p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
-        for (qreal y : {4.5, 6.5, 8.5})
-            p.drawLine(QPointF(3.5, y), QPointF(y < 5 ? 7.5 : 9.5, y));
-        Globe(p, QRectF(7.5, 7.5, 8, 8), 0.8);
-    });
-}
-
-QIcon SaveDataIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        // A diskette: blue body, metal shutter above, white label below.
-        QPainterPath body;
-        body.moveTo(1.5, 1.5);
-        body.lineTo(12.5, 1.5);
-        body.lineTo(14.5, 3.5);
-        body.lineTo(14.5, 14.5);
-        body.lineTo(1.5, 14.5);
-        body.closeSubpath();
-        p.setPen(QPen(QColor(0x14, 0x3C, 0x78), 1));
-        p.setBrush(QColor(0x2E, 0x6C, 0xC8));
-        p.drawPath(body);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xD8, 0xDE, 0xE6));
-        p.drawRect(QRectF(4, 2, 8, 5));
-        p.setBrush(QColor(0x2E, 0x6C, 0xC8));
-        p.drawRect(QRectF(9, 3, 2, 3));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3, 9, 10, 5));
-        p.setPen(QPen(QColor(0xA8, 0xB8, 0xD0), 1));
-        p.drawLine(QPointF(4.5, 11.5), QPointF(11.5, 11.5));
-    });
-}
-
-QIcon RefreshIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        // Two arrows chasing each other round a circle.
-        const QColor green(0x1E, 0x9A, 0x3C);
-        const QPointF c(8, 8);
-        const qreal r = 5;
-        QPen arc(green, 2);
-        arc.setCapStyle(Qt::FlatCap);
-        const int span = 125;
-        for (int start : {25, 205}) {
-            p.setPen(arc);
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), start * 16, span * 16);
-            p.setPen(Qt::NoPen);
-            p.setBrush(green);
-            ArcArrowHead(p, c, r, start + span, 3.2);
-        }
-    });
-}
-
-QIcon WakeOnLanIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        // The power sign.
-        QPen pen(QColor(0x1E, 0x9A, 0x3C), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(2.5, 3, 11, 11), 125 * 16, 290 * 16);
-        p.drawLine(QPointF(8, 1.5), QPointF(8, 7.5));
-    });
-}
-
-QIcon CopyIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        // Two sheets, one laid over the other.
-        const QColor edge(0x70, 0x70, 0x70);
-        p.setPen(QPen(edge, 1));
-        p.setBrush(QColor(0xEE, 0xEE, 0xEE));
-        p.drawRect(QRectF(1.5, 0.5, 8, 10));
-        Page(p, QRectF(5.5, 4.5, 9, 11), 2.5, edge);
-        p.setPen(QPen(QColor(0x2B, 0x6C, 0xC4), 1));
-        for (qreal y : {8.5, 10.5, 12.5})
-            p.drawLine(QPointF(7.5, y), QPointF(12.5, y));
-    });
-}
-
-QIcon SharedFoldersIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        // A folder on a network line.
-        const QColor edge(0xA0, 0x70, 0x10);
-        QPainterPath back;
-        back.moveTo(1.5, 11.5);
-        back.lineTo(1.5, 2.5);
-        back.lineTo(6, 2.5);
-        back.lineTo(7.5, 4);
-        back.lineTo(14.5, 4);
-        back.lineTo(14.5, 11.5);
-        back.closeSubpath();
-        p.setPen(QPen(edge, 1));
-        p.setBrush(QColor(0xE8, 0xB0, 0x30));
-        p.drawPath(back);
-        p.setBrush(QColor(0xF8, 0xD8, 0x78));
-        p.drawRect(QRectF(1.5, 5.5, 13, 6));
-        p.setPen(QPen(QColor(0x2B, 0x6C, 0xC4), 1));
-        p.drawLine(QPointF(8, 12), QPointF(8, 13.5));
-        p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
-    });
-}
-
-QIcon InfoIcon()
-{
-    return MenuIcon([](QPainter &p) {
-        LetterDisc(p, QRectF(1, 1, 14, 14), Qt::NoPen, QColor(0x2B, 0x6C, 0xC4), Font("DejaVu Serif", 11),
-                   QStringLiteral("i"));
-    });
-}
+QIcon WebBrowserIcon() { return Picture("menu_web_browser"); }
+QIcon PingConsoleIcon() { return Picture("menu_ping_console"); }
+QIcon HtmlReportIcon() { return Picture("menu_html_report"); }
+QIcon SaveDataIcon() { return Picture("menu_save_data"); }
+QIcon RefreshIcon() { return Picture("menu_refresh"); }
+QIcon WakeOnLanIcon() { return Picture("menu_wake_on_lan"); }
+QIcon CopyIcon() { return Picture("menu_copy"); }
+QIcon SharedFoldersIcon() { return Picture("menu_shared_folders"); }
+QIcon InfoIcon() { return Picture("menu_info"); }

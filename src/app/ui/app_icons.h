@@ -3,9 +3,10 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The window's pictures, drawn at run time so they stay sharp at any size.
+// The window's pictures, drawn once by tools/draw_icons and loaded from the
+// resources; on high-density screens the "@2x" files are taken.
 QIcon AppIcon();                            // program icon: a radar sweep over a LAN
-QPixmap AppIconPixmap(int size);
+QPixmap AppIconPixmap(int size);            // drawn at 38 and 72 and at the icon's sizes
 QPixmap MakerLogoPixmap(int height);        // the maker's logo in the header
 QPixmap NetworkCardPixmap(bool coloured);   // 24 x 24; grey while controls are disabled
 QIcon AboutButtonIcon();
