@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <climits>
@@ -70,6 +71,17 @@ QPoint KeepRectOnScreen(const QRect &window, const QRect &workArea, const QRect 
     return QPoint(rl + dx, rt + dy);
 }
 
+QRect OuterRect(const QWidget *form)
+{
+    QRect r = form->frameGeometry();
+    // Before the window manager has framed the window its frame is unknown
+    // and the outer rectangle reads as the inside one; a title bar above the
+    // work area would then go unseen, so allow for one.
+    if (r == form->geometry() && !form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        r.setTop(r.top() - form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    return r;
+}
+
 void KeepFormOnScreen(QWidget *form)
 {
     if (!form)
@@ -77,9 +89,11 @@ void KeepFormOnScreen(QWidget *form)
     QScreen *primary = QGuiApplication::primaryScreen();
     if (!primary)
         return;
-    const QRect r = form->frameGeometry();
+    const QRect r = OuterRect(form);
     QScreen *nearest = NearestScreen(r);
     const QPoint p = KeepRectOnScreen(r, nearest->availableGeometry(), primary->geometry());
+    // Moved as a whole by the inside rectangle: move() of a window whose
+    // frame is not known yet would take the outer corner for the inside one.
     if (p != r.topLeft())
-        form->move(p);
+        form->setGeometry(form->geometry().translated(p - r.topLeft()));
 }

@@ -12,5 +12,10 @@ class QWidget;
 // Returns the new top-left corner.
 QPoint KeepRectOnScreen(const QRect &window, const QRect &workArea, const QRect &primaryScreen);
 
-// Applies KeepRectOnScreen to a top-level window over the real screens.
+// The window's outer rectangle, title bar included even before the window
+// manager has told the frame's size.
+QRect OuterRect(const QWidget *form);
+
+// Applies KeepRectOnScreen to a top-level window's outer rectangle over the
+// real screens.
 void KeepFormOnScreen(QWidget *form);

@@ -79,18 +79,29 @@ void TZtFormSR::RestorePos()
     if ((readInt("maximized", 0) & 0xFF) == 2) {
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
     } else {
+        QSize size = form->size();
         if (!RestoreOnlyPosition) {
-            const int w = readInt("Width", form->width());
-            const int h = readInt("Height", form->height());
+            const int w = readInt("Width", size.width());
+            const int h = readInt("Height", size.height());
             if (w > 0 && h > 0)
-                form->resize(w, h);
+                size = QSize(w, h);
         }
+        // Without a stored place the whole window, frame included as far as
+        // it is known yet, is centred on the primary screen.
         QScreen *primary = QGuiApplication::primaryScreen();
         const QRect screen = primary ? primary->geometry() : QRect(0, 0, 0, 0);
-        const QSize outer = form->frameGeometry().size();
-        const int top = readInt("Top", screen.y() + (screen.height() - outer.height()) / 2);
-        const int left = readInt("Left", screen.x() + (screen.width() - outer.width()) / 2);
-        form->move(left, top);
+        const QRect frame = form->frameGeometry();
+        const QRect inside = form->geometry();
+        const QMargins m(inside.left() - frame.left(), inside.top() - frame.top(),
+                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
+        const int top = readInt(
+            "Top", screen.y() + (screen.height() - size.height() - m.top() - m.bottom()) / 2 + m.top());
+        const int left = readInt(
+            "Left", screen.x() + (screen.width() - size.width() - m.left() - m.right()) / 2 + m.left());
+        // The place is the inside corner, as saved: the frame's size is the
+        // window manager's business and unknown before the window is shown,
+        // so a frame corner given back as an inside one would creep.
+        form->setGeometry(QRect(QPoint(left, top), size));
     }
     bWasReadPos = true;
 }
@@ -104,11 +115,12 @@ void TZtFormSR::SavePos()
 
     const Qt::WindowStates state = form->windowState();
     const int maximized = state.testFlag(Qt::WindowMaximized) ? 2 : (state.testFlag(Qt::WindowMinimized) ? 1 : 0);
-    // Size is the client size: it is what the window is resized to on the
-    // way back, so the place survives any number of runs unchanged.
-    const QRect normal = form->normalGeometry().isValid() && maximized != 0 ? form->normalGeometry()
+    // Inside size and inside corner: what the window is given back at the
+    // next start, so the place survives any number of runs unchanged. A
+    // maximized or minimized window keeps the place it had before.
+    const QRect normal = maximized != 0 && form->normalGeometry().isValid() ? form->normalGeometry()
                                                                              : form->geometry();
-    const QPoint topLeft = maximized != 0 ? normal.topLeft() : form->frameGeometry().topLeft();
+    const QPoint topLeft = normal.topLeft();
 
     TSettingsStore(group).SaveInts({{"maximized", maximized},
                                     {"Width", normal.width()},

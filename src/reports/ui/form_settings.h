@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // Settings and window-place store of one window (its master form). Values
 // live in the program's settings store (TSettingsStore); a window's place

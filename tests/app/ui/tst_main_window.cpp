@@ -393,6 +393,7 @@ private slots:
         QVERIFY(StartSilentRun(form.get()));
         W<QCheckBox>(form.get(), "cbxDisableUPnP")->setChecked(true);
         form->move(41, 52);
+        const QPoint inside = form->geometry().topLeft();
         QSignalSpy spy(&watcher, &TTerminationWatcher::terminationRequested);
         ::raise(SIGTERM);
         QVERIFY(spy.wait(2000));
@@ -401,8 +402,8 @@ private slots:
         QVERIFY(m_boxes.Seen.isEmpty());
         QSettings raw = Raw();
         QCOMPARE(raw.value(QStringLiteral("disable_upnp")).toString(), QStringLiteral("1"));
-        QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("41"));
-        QCOMPARE(raw.value(QStringLiteral("Form1/Top")).toString(), QStringLiteral("52"));
+        QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QString::number(inside.x()));
+        QCOMPARE(raw.value(QStringLiteral("Form1/Top")).toString(), QString::number(inside.y()));
         QVERIFY(ProbeDone(form.get()));
     }
 
@@ -445,12 +446,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP")->setChecked(true);
         form->move(61, 72);
+        const QPoint inside = form->geometry().topLeft();
         form->SaveSessionState();
         QVERIFY(form->isVisible());
         {
             QSettings raw = Raw();
             QCOMPARE(raw.value(QStringLiteral("hide_hosts_arp2")).toString(), QStringLiteral("1"));
-            QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QStringLiteral("61"));
+            QCOMPARE(raw.value(QStringLiteral("Form1/Left")).toString(), QString::number(inside.x()));
         }
 
         QVERIFY(StartSilentRun(form.get()));

@@ -104,6 +104,7 @@ private slots:
 
     void positionRoundTrip()
     {
+        QPoint inside;
         {
             QWidget form;
             form.setObjectName(QStringLiteral("Form1"));
@@ -114,15 +115,18 @@ private slots:
             form.resize(510, 420);
             form.move(33, 44);
             QTRY_COMPARE(form.pos(), QPoint(33, 44));
+            inside = form.geometry().topLeft();
             form.close();
         }
+        // The inside corner is stored and given back as the inside corner:
+        // with a frame of any size the window comes back where it was.
         QSettings raw = Raw();
         raw.beginGroup(QStringLiteral("Form1"));
         QCOMPARE(raw.value(QStringLiteral("maximized")).toString(), QStringLiteral("0"));
         QCOMPARE(raw.value(QStringLiteral("Width")).toString(), QStringLiteral("510"));
         QCOMPARE(raw.value(QStringLiteral("Height")).toString(), QStringLiteral("420"));
-        QCOMPARE(raw.value(QStringLiteral("Left")).toString(), QStringLiteral("33"));
-        QCOMPARE(raw.value(QStringLiteral("Top")).toString(), QStringLiteral("44"));
+        QCOMPARE(raw.value(QStringLiteral("Left")).toString(), QString::number(inside.x()));
+        QCOMPARE(raw.value(QStringLiteral("Top")).toString(), QString::number(inside.y()));
         raw.endGroup();
 
         // The same place again, run after run; another window's place is its own.
@@ -158,7 +162,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(form.size(), QSize(400, 250));
-        QCOMPARE(form.pos().y(), 12);
+        QCOMPARE(form.geometry().y(), 12); // the inside corner, as stored
         QCOMPARE(form.frameGeometry().left(), screen.x() + (screen.width() - form.frameGeometry().width()) / 2);
     }
 
@@ -174,7 +178,7 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(about.size(), QSize(340, 160));
-        QCOMPARE(about.pos(), QPoint(25, 35));
+        QCOMPARE(about.geometry().topLeft(), QPoint(25, 35));
     }
 
     void maximizedComesBackMaximized()
