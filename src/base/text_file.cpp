@@ -47,11 +47,18 @@ QByteArray EncodeTextLines(const QStringList &lines, TTextEncoding encoding)
 
 bool WriteTextLines(const QString &path, const QStringList &lines, TTextEncoding encoding)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = EncodeTextLines(lines, encoding);
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    // Another process may replace or remove the file at the same moment;
+    // QSaveFile's look at the old file can then fail once, so it is asked
+    // again a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            continue;
+        if (f.write(bytes) != bytes.size())
+            continue;
+        if (f.commit())
+            return true;
+    }
+    return false;
 }

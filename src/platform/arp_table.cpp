@@ -1,9 +1,11 @@
 #include "platform/arp_table.h"
 
+#include "base/text.h"
+#include "base/text_file.h"
+
 #include "platform/adapters.h"
 #include "platform/neighbour_table.h"
 
-#include <QSaveFile>
 
 namespace ArpTable {
 
@@ -18,15 +20,14 @@ QString Text()
     return FormatArpText(ReadNeighbours(), ifAddresses);
 }
 
-bool WriteTo(const QString &path)
+bool WriteTo(const QString &path, QStringList *written)
 {
-    QString text = Text();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    const QStringList lines = SplitLines(Text());
+    if (!WriteTextLines(path, lines, TTextEncoding::System))
         return false;
-    f.write(text.toLatin1());
-    return f.commit();
+    if (written)
+        *written = lines;
+    return true;
 }
 
 } // namespace ArpTable

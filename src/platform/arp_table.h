@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The system ARP table (complete entries of the kernel's neighbour table)
 // as the text Windows' "arp -a" prints:
@@ -11,7 +12,8 @@ namespace ArpTable {
 
 QString Text();
 
-// Writes Text() to `path` (CR LF line ends); false when it cannot.
-bool WriteTo(const QString &path);
+// Writes Text() to `path` (CR LF line ends) and gives the lines written;
+// false when it cannot. The file is replaced as a whole.
+bool WriteTo(const QString &path, QStringList *written = nullptr);
 
 } // namespace ArpTable

@@ -1,12 +1,14 @@
 #include "results/arp_harvest.h"
 
 #include "base/diagnostics.h"
-#include "base/text_file.h"
 #include "platform/arp_table.h"
 #include "platform/temp_dir.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+// Both files keep their names, but a run reads only what it wrote itself:
+// another run of the same user (the window and a console scan) may rewrite
+// or remove them at any moment.
 
 bool TakeArpSnapshot(QStringList &arpSnapshot)
 {
@@ -14,11 +16,12 @@ bool TakeArpSnapshot(QStringList &arpSnapshot)
     if (dir.isEmpty())
         return false;
     const QString path = dir + QLatin1String("arplist.txt");
-    ArpTable::WriteTo(path);
-    if (!QFileInfo::exists(path) || !ReadTextLines(path, arpSnapshot)) {
-        qCDebug(lcArp, "no ARP snapshot: %s could not be written or read", qPrintable(path));
+    QStringList lines;
+    if (!ArpTable::WriteTo(path, &lines)) {
+        qCDebug(lcArp, "no ARP snapshot: %s could not be written", qPrintable(path));
         return false;
     }
+    arpSnapshot = lines;
     qCDebug(lcArp, "ARP snapshot: %d lines in %s", int(arpSnapshot.size()), qPrintable(path));
     return true;
 }
@@ -29,13 +32,10 @@ void HarvestArpHosts(THostList &list, const QString &interfaceText)
     if (dir.isEmpty())
         return;
     const QString path = dir + QLatin1String("arp_out.txt");
-    ArpTable::WriteTo(path);
-    if (!QFileInfo::exists(path))
-        return;
     QStringList lines;
-    const bool read = ReadTextLines(path, lines);
+    const bool written = ArpTable::WriteTo(path, &lines);
     QFile::remove(path);
-    if (!read)
+    if (!written)
         return;
     const qsizetype before = list.size();
     HarvestArpLines(list, lines, interfaceText);
