@@ -18,10 +18,10 @@ namespace {
 QString ConsoleLine(const TLogLine &line)
 {
     QString out;
-    for (int i = 0; i < line.segments.size(); ++i) {
-        const TLogSegment &s = line.segments[i];
-        if (s.kind == TLogSegment::Text)
-            out += s.text;
+    for (int i = 0; i < line.Segments.size(); ++i) {
+        const TLogSegment &s = line.Segments[i];
+        if (s.Kind == TLogSegment::TKind::Text)
+            out += s.Text;
         if (i == line.NameSegment && line.HomeAssistant)
             out += QStringLiteral(" [HA]");
     }
@@ -72,9 +72,9 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     loop.exec();
 
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
-    for (const TLogLine &line : log.lines)
+    for (const TLogLine &line : log.Lines)
         out << ConsoleLine(line) << "\n";
-    out << "Hosts: " << log.lines.size() << "   " << session.ScanRangeText()
+    out << "Hosts: " << log.Lines.size() << "   " << session.ScanRangeText()
         << "   time: " << FormatElapsed(session.LastElapsedSeconds());
     if (log.HiddenRandomCount > 0)
         out << "   Randomized MACs hidden: " << log.HiddenRandomCount;

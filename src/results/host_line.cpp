@@ -10,12 +10,12 @@ constexpr quint32 kSnippetColour = 0x80FF80; // \cf1 of the icon snippets
 
 } // namespace
 
-QString TLogLine::plainText() const
+QString TLogLine::PlainText() const
 {
     QString out;
-    for (const TLogSegment &s : segments)
-        if (s.kind == TLogSegment::Text)
-            out += s.text;
+    for (const TLogSegment &s : Segments)
+        if (s.Kind == TLogSegment::TKind::Text)
+            out += s.Text;
     return out;
 }
 
@@ -36,10 +36,10 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
         QString vendor = row.ColumnCount() == kHostRowColumns + 1 ? row.Vendor() : QString();
         const bool asHost = hostName.contains(QLatin1String("AS_HOST"));
         const bool isHttp = hostName.contains(QLatin1String("[HTTP]"));
-        const bool isPc = !options.pcIP.isEmpty() && ip.compare(options.pcIP, Qt::CaseInsensitive) == 0;
+        const bool isPc = !options.PcIP.isEmpty() && ip.compare(options.PcIP, Qt::CaseInsensitive) == 0;
 
         if (mac.isEmpty() && isPc)
-            mac = FormatPcMac(options.pcMAC); // for drawing only
+            mac = FormatPcMac(options.PcMAC); // for drawing only
 
         if (!mac.isEmpty()) {
             if (vendor.trimmed().isEmpty())
@@ -53,15 +53,15 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
             vendor.clear();
         }
 
-        if (options.hideRandomized && vendor.toLower().contains(QLatin1String("randomizowany"))) {
+        if (options.HideRandomized && vendor.toLower().contains(QLatin1String("randomizowany"))) {
             ++log.HiddenRandomCount;
             continue;
         }
 
         TLogLine line;
-        line.ip = ip;
-        line.rowIndex = j;
-        QList<TLogSegment> &seg = line.segments;
+        line.IP = ip;
+        line.RowIndex = j;
+        QList<TLogSegment> &seg = line.Segments;
 
         seg << TLogSegment::MakeText(QString::asprintf("[%.3d] ", n), kSmallSize, 0x12A7B8);
         ++n;
@@ -93,7 +93,7 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
             seg << TLogSegment::MakeText(hostName, kTextSize, colour, false, underline);
         }
 
-        if (!mac.isEmpty() && options.showMacs)
+        if (!mac.isEmpty() && options.ShowMacs)
             seg << TLogSegment::MakeText(QLatin1String(" [") + mac + u']', kSmallSize, 0x808000, noReply);
 
         if (!vendor.isEmpty()) {
@@ -103,9 +103,9 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
             seg << TLogSegment::MakeText(QLatin1String("  [") + vendor + u']', kSmallSize, colour);
         }
 
-        log.lines << line;
+        log.Lines << line;
         lastDrawnRow = j;
     }
-    log.EndsWithBreak = !log.lines.isEmpty() && lastDrawnRow != rows.size() - 1;
+    log.EndsWithBreak = !log.Lines.isEmpty() && lastDrawnRow != rows.size() - 1;
     return log;
 }

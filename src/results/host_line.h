@@ -10,54 +10,55 @@ class TMacVendorTable;
 // One piece of a drawn host line: text with its character format, or an
 // icon snippet (embedded item name). Texts are plain, never markup.
 struct TLogSegment {
-    enum Kind { Text, Icon } kind = Text;
-    QString text;
-    QString icon;        // snippet item name, for Icon
-    int pointSize = 0;   // 0 = leave as is
-    quint32 rgb = 0;     // 0xRRGGBB
-    bool italic = false;
-    bool underline = false;
+    enum class TKind { Text, Icon };
+    TKind Kind = TKind::Text;
+    QString Text;
+    QString Icon;        // snippet item name, for TKind::Icon
+    int PointSize = 0;   // 0 = leave as is
+    quint32 Rgb = 0;     // 0xRRGGBB
+    bool Italic = false;
+    bool Underline = false;
 
     static TLogSegment MakeText(const QString &text, int pointSize, quint32 rgb,
                                 bool italic = false, bool underline = false)
     {
         TLogSegment s;
-        s.text = text;
-        s.pointSize = pointSize;
-        s.rgb = rgb;
-        s.italic = italic;
-        s.underline = underline;
+        s.Text = text;
+        s.PointSize = pointSize;
+        s.Rgb = rgb;
+        s.Italic = italic;
+        s.Underline = underline;
         return s;
     }
     static TLogSegment MakeIcon(const QString &itemName)
     {
         TLogSegment s;
-        s.kind = Icon;
-        s.icon = itemName;
+        s.Kind = TKind::Icon;
+        s.Icon = itemName;
         return s;
     }
 };
 
 struct TLogLine {
-    QString ip;
-    int rowIndex = -1; // index into the host list
-    QList<TLogSegment> segments;
+    QString IP;
+    int RowIndex = -1; // index into the host list
+    QList<TLogSegment> Segments;
     int NameSegment = -1;       // the segment that shows the host's name
     bool HomeAssistant = false; // a Home Assistant server that answered
-    QString plainText() const; // icons contribute nothing
+    QString PlainText() const; // icons contribute nothing
 };
 
 struct TRenderOptions {
-    bool showMacs = false;
-    bool hideRandomized = false;
-    QString pcIP;  // the PC's own address
-    QString pcMAC; // its MAC, twelve hex digits
+    bool ShowMacs = false;
+    bool HideRandomized = false;
+    QString PcIP;  // the PC's own address
+    QString PcMAC; // its MAC, twelve hex digits
 };
 
 // A whole drawing of the host list. Lines are separated by a line break; when
 // EndsWithBreak is set the text also ends with one (the last row was hidden).
 struct TComposedLog {
-    QList<TLogLine> lines;
+    QList<TLogLine> Lines;
     int HiddenRandomCount = 0;
     bool EndsWithBreak = false;
 };

@@ -239,9 +239,9 @@ TComposedLog TScanSession::RenderLog(bool showMacs, bool hideRandomized)
         row = MergeUPnPInfo(row, m_upnp.UPnPDevices, m_vendors);
 
     TRenderOptions options;
-    options.showMacs = showMacs;
-    options.hideRandomized = hideRandomized;
-    options.pcIP = m_pcIP;
-    options.pcMAC = m_pcMAC;
+    options.ShowMacs = showMacs;
+    options.HideRandomized = hideRandomized;
+    options.PcIP = m_pcIP;
+    options.PcMAC = m_pcMAC;
     return ComposeHostLog(m_hostList, m_vendors, options);
 }

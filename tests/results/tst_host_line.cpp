@@ -32,10 +32,10 @@ static THostList Rows(const QStringList &texts)
 static TRenderOptions Options(bool showMacs, bool hideRandomized)
 {
     TRenderOptions o;
-    o.showMacs = showMacs;
-    o.hideRandomized = hideRandomized;
-    o.pcIP = "192.168.1.10";
-    o.pcMAC = "001a2b3c4d5e";
+    o.ShowMacs = showMacs;
+    o.HideRandomized = hideRandomized;
+    o.PcIP = "192.168.1.10";
+    o.PcMAC = "001a2b3c4d5e";
     return o;
 }
 
@@ -63,8 +63,8 @@ void TstHostLine::plainLines()
     THostList rows = Rows(Fixture());
     const TComposedLog log = ComposeHostLog(rows, m_vendors, Options(true, false));
     QStringList plain;
-    for (const TLogLine &l : log.lines)
-        plain << l.plainText();
+    for (const TLogLine &l : log.Lines)
+        plain << l.PlainText();
     const QString rnd = RandomizedMacText;
     QCOMPARE(plain, (QStringList{
         "[001] 192.168.1.7     no host name [02:11:22:33:44:55]  [" + rnd + "]",
@@ -76,15 +76,15 @@ void TstHostLine::plainLines()
     }));
     QCOMPARE(log.HiddenRandomCount, 0);
     QVERIFY(!log.EndsWithBreak);
-    for (int i = 0; i < log.lines.size(); ++i) {
-        QCOMPARE(log.lines[i].rowIndex, i);
-        QCOMPARE(log.lines[i].ip, rows[i].Text().section(u'\t', 0, 0));
+    for (int i = 0; i < log.Lines.size(); ++i) {
+        QCOMPARE(log.Lines[i].RowIndex, i);
+        QCOMPARE(log.Lines[i].IP, rows[i].Text().section(u'\t', 0, 0));
     }
 
     // Without "Show MACs" only the MAC segments go.
     THostList again = Rows(Fixture());
     const TComposedLog noMacs = ComposeHostLog(again, m_vendors, Options(false, false));
-    QCOMPARE(noMacs.lines[2].plainText(),
+    QCOMPARE(noMacs.Lines[2].PlainText(),
              QStringLiteral("[003] 192.168.1.20    nas [HTTP]  [Synology Incorporated NAS, kamera IP]"));
 }
 
@@ -136,22 +136,22 @@ void TstHostLine::segmentFormats()
 
     THostList rows = Rows(Fixture());
     const TComposedLog log = ComposeHostLog(rows, m_vendors, Options(true, false));
-    QVERIFY(line < log.lines.size());
-    const QList<TLogSegment> &segs = log.lines[line].segments;
+    QVERIFY(line < log.Lines.size());
+    const QList<TLogSegment> &segs = log.Lines[line].Segments;
     QVERIFY(index < segs.size());
     const TLogSegment &s = segs[index];
     if (textOrIcon.startsWith("icon:")) {
-        QCOMPARE(s.kind, TLogSegment::Icon);
-        QCOMPARE(s.icon, textOrIcon.mid(5));
-        QVERIFY(s.text.isEmpty());
+        QCOMPARE(s.Kind, TLogSegment::TKind::Icon);
+        QCOMPARE(s.Icon, textOrIcon.mid(5));
+        QVERIFY(s.Text.isEmpty());
         return;
     }
-    QCOMPARE(s.kind, TLogSegment::Text);
-    QCOMPARE(s.text, textOrIcon);
-    QCOMPARE(s.pointSize, size);
-    QCOMPARE(s.rgb, rgb);
-    QCOMPARE(s.italic, italic);
-    QCOMPARE(s.underline, underline);
+    QCOMPARE(s.Kind, TLogSegment::TKind::Text);
+    QCOMPARE(s.Text, textOrIcon);
+    QCOMPARE(s.PointSize, size);
+    QCOMPARE(s.Rgb, rgb);
+    QCOMPARE(s.Italic, italic);
+    QCOMPARE(s.Underline, underline);
 }
 
 void TstHostLine::hiddenRandomized()
@@ -163,11 +163,11 @@ void TstHostLine::hiddenRandomized()
 
     THostList rows = Rows({a, r2, c});
     TComposedLog log = ComposeHostLog(rows, m_vendors, Options(false, true));
-    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.Lines.size(), 2);
     QCOMPARE(log.HiddenRandomCount, 1);
-    QVERIFY(log.lines[0].plainText().startsWith("[001] 192.168.1.1 "));
-    QVERIFY(log.lines[1].plainText().startsWith("[002] 192.168.1.3 "));
-    QCOMPARE(log.lines[1].rowIndex, 2);
+    QVERIFY(log.Lines[0].PlainText().startsWith("[001] 192.168.1.1 "));
+    QVERIFY(log.Lines[1].PlainText().startsWith("[002] 192.168.1.3 "));
+    QCOMPARE(log.Lines[1].RowIndex, 2);
     QVERIFY(!log.EndsWithBreak);
     // The label is shown, never stored: the hidden row got an empty vendor column.
     QCOMPARE(rows[1].Text(), r2 + "\t");
@@ -175,14 +175,14 @@ void TstHostLine::hiddenRandomized()
     // The last row hidden: the text ends with the previous row's break.
     rows = Rows({a, r2, c, r4});
     log = ComposeHostLog(rows, m_vendors, Options(false, true));
-    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.Lines.size(), 2);
     QCOMPARE(log.HiddenRandomCount, 2);
     QVERIFY(log.EndsWithBreak);
 
     // Everything hidden: no text at all.
     rows = Rows({r2});
     log = ComposeHostLog(rows, m_vendors, Options(false, true));
-    QVERIFY(log.lines.isEmpty());
+    QVERIFY(log.Lines.isEmpty());
     QVERIFY(!log.EndsWithBreak);
 
     // A locally administered MAC that the table lists keeps its table text and is never hidden.
@@ -190,7 +190,7 @@ void TstHostLine::hiddenRandomized()
     withLocal.SetLines({"02:11:22\tLocal Corp\t"});
     rows = Rows({a, r2, c});
     log = ComposeHostLog(rows, withLocal, Options(false, true));
-    QCOMPARE(log.lines.size(), 3);
+    QCOMPARE(log.Lines.size(), 3);
     QCOMPARE(log.HiddenRandomCount, 0);
 }
 
@@ -207,8 +207,8 @@ void TstHostLine::vendorColumn()
     QCOMPARE(rows[1].Text(), before[1] + "\tSynology Incorporated NAS, kamera IP");
     QCOMPARE(rows[2].Text(), before[2]); // no MAC: no vendor column
     QCOMPARE(rows[3].Text(), before[3]);
-    QVERIFY(log.lines[0].plainText().endsWith("  [Synology Incorporated NAS, kamera IP]"));
-    QVERIFY(log.lines[3].plainText().endsWith("TV  [TV / LG / OLED]"));
+    QVERIFY(log.Lines[0].PlainText().endsWith("  [Synology Incorporated NAS, kamera IP]"));
+    QVERIFY(log.Lines[3].PlainText().endsWith("TV  [TV / LG / OLED]"));
 
     const QStringList once{rows[0].Text(), rows[1].Text(), rows[2].Text(), rows[3].Text()};
     ComposeHostLog(rows, m_vendors, Options(false, false));
@@ -218,19 +218,19 @@ void TstHostLine::vendorColumn()
     rows = Rows({"192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"});
     log = ComposeHostLog(rows, m_vendors, Options(false, false));
     QCOMPARE(rows[0].Text(), QStringLiteral("192.168.1.23\tz\tFalse\t00:11:32:AA:BB:CE"));
-    QVERIFY(log.lines[0].plainText().endsWith("z  [Synology Incorporated NAS, kamera IP]"));
+    QVERIFY(log.Lines[0].PlainText().endsWith("z  [Synology Incorporated NAS, kamera IP]"));
 
     // A vendor column without a MAC is not shown.
     rows = Rows({"192.168.1.80\tTV\tFalse\t\tTrue\tTV / LG / OLED"});
     log = ComposeHostLog(rows, m_vendors, Options(true, false));
-    QCOMPARE(log.lines[0].plainText(), QStringLiteral("[001] 192.168.1.80    TV"));
+    QCOMPARE(log.Lines[0].PlainText(), QStringLiteral("[001] 192.168.1.80    TV"));
 }
 
 void TstHostLine::emptyList()
 {
     THostList rows;
     const TComposedLog log = ComposeHostLog(rows, m_vendors, Options(true, true));
-    QVERIFY(log.lines.isEmpty());
+    QVERIFY(log.Lines.isEmpty());
     QCOMPARE(log.HiddenRandomCount, 0);
     QVERIFY(!log.EndsWithBreak);
 }

@@ -69,8 +69,8 @@ void TstScanSession::singleRun()
     QCOMPARE(completed.count(), 1);
 
     const TComposedLog log = s.RenderLog(false, false);
-    QCOMPARE(log.lines.size(), 2);
-    QVERIFY(log.lines[0].plainText().startsWith("[001] 127.0.0.1       "));
+    QCOMPARE(log.Lines.size(), 2);
+    QVERIFY(log.Lines[0].PlainText().startsWith("[001] 127.0.0.1       "));
 }
 
 void TstScanSession::listRun()

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <QWidget>
 
 #include <climits>
@@ -73,7 +74,9 @@ QPoint KeepRectOnScreen(const QRect &window, const QRect &workArea, const QRect 
 
 QRect OuterRect(const QWidget *form)
 {
-    QRect r = form->frameGeometry();
+    // The window system knows the frame; the widget's own copy may lag behind.
+    const QWindow *window = form->windowHandle();
+    QRect r = window ? window->frameGeometry() : form->frameGeometry();
     // Before the window manager has framed the window its frame is unknown
     // and the outer rectangle reads as the inside one; a title bar above the
     // work area would then go unseen, so allow for one.

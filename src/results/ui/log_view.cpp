@@ -20,11 +20,11 @@ QTextCharFormat SegmentFormat(const TLogSegment &segment, const QTextCharFormat 
     f.clearProperty(QTextFormat::ImageWidth);
     f.clearProperty(QTextFormat::ImageHeight);
     f.setObjectType(QTextFormat::NoObject);
-    f.setForeground(QColor(QRgb(segment.rgb)));
-    if (segment.pointSize > 0)
-        f.setFontPointSize(segment.pointSize);
-    f.setFontItalic(segment.italic);
-    f.setFontUnderline(segment.underline);
+    f.setForeground(QColor(QRgb(segment.Rgb)));
+    if (segment.PointSize > 0)
+        f.setFontPointSize(segment.PointSize);
+    f.setFontItalic(segment.Italic);
+    f.setFontUnderline(segment.Underline);
     return f;
 }
 
@@ -34,20 +34,20 @@ void DrawComposedLog(QTextEdit *log, const TComposedLog &composed)
         return;
     QTextCursor c(log->document());
     c.movePosition(QTextCursor::End);
-    for (int i = 0; i < composed.lines.size(); ++i) {
-        for (const TLogSegment &s : composed.lines[i].segments) {
-            if (s.kind == TLogSegment::Icon) {
+    for (int i = 0; i < composed.Lines.size(); ++i) {
+        for (const TLogSegment &s : composed.Lines[i].Segments) {
+            if (s.Kind == TLogSegment::TKind::Icon) {
                 // The snippet goes in at the edit's own caret and leaves its
                 // text attributes in effect there.
                 log->setTextCursor(c);
-                InsertEmbeddedSnippet(log, s.icon);
+                InsertEmbeddedSnippet(log, s.Icon);
                 c = log->textCursor();
                 continue;
             }
             // Plain text only: a host name is never read as markup.
-            c.insertText(s.text, SegmentFormat(s, c.charFormat()));
+            c.insertText(s.Text, SegmentFormat(s, c.charFormat()));
         }
-        if (i + 1 < composed.lines.size() || composed.EndsWithBreak)
+        if (i + 1 < composed.Lines.size() || composed.EndsWithBreak)
             c.insertBlock();
     }
     log->setTextCursor(c);

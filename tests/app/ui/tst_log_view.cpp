@@ -80,14 +80,14 @@ void TestLogView::drawSegments()
     QFETCH(bool, endsWithBreak);
     TComposedLog log;
     TLogLine a;
-    a.segments << Text("[001] ", 9, 0x12A7B8) << Text("127.0.0.1      ", 12, 0x00FF00) << Icon(IconMonitor)
+    a.Segments << Text("[001] ", 9, 0x12A7B8) << Text("127.0.0.1      ", 12, 0x00FF00) << Icon(IconMonitor)
                << Text(" ", 9, 0x80FF80) << Text("nas [HTTP]", 12, 0xFF0080, false, true)
                << Text(" [00:1A:2B:3C:4D:5E]", 9, 0x808000) << Text("  [Intel]", 9, 0x768BDE);
     TLogLine b;
     // A size of 0 keeps what the snippet left in effect (9 pt).
-    b.segments << Text("[002] ", 9, 0x12A7B8) << Text("127.0.0.9      ", 12, 0x808080, true)
+    b.Segments << Text("[002] ", 9, 0x12A7B8) << Text("127.0.0.9      ", 12, 0x808080, true)
                << Icon(IconChevron) << Text("no host name", 0, 0x808080, true);
-    log.lines << a << b;
+    log.Lines << a << b;
     log.EndsWithBreak = endsWithBreak;
 
     QTextEdit edit;
@@ -152,8 +152,8 @@ void TestLogView::hostTextIsNeverMarkup()
 {
     TComposedLog log;
     TLogLine a;
-    a.segments << Text("<b>x</b> &amp; <img src=y>", 12, 0x00FFFF);
-    log.lines << a;
+    a.Segments << Text("<b>x</b> &amp; <img src=y>", 12, 0x00FFFF);
+    log.Lines << a;
     QTextEdit edit;
     DrawComposedLog(&edit, log);
     QCOMPARE(edit.toPlainText(), QStringLiteral("<b>x</b> &amp; <img src=y>"));

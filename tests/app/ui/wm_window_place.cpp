@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -26,9 +27,16 @@ std::unique_ptr<TForm1> ShownForm()
 }
 
 // The window manager has framed the window: its title bar shows in the outer rectangle.
+// The window manager has framed the window (the window system is asked; a
+// widget's own idea of its frame may lag behind).
+QRect Outer(const QWidget *w)
+{
+    return w->windowHandle()->frameGeometry();
+}
+
 bool Framed(const QWidget *w)
 {
-    return QTest::qWaitFor([w] { return w->frameGeometry().top() < w->geometry().top(); }, 5000);
+    return QTest::qWaitFor([w] { return Outer(w).top() < w->geometry().top(); }, 5000);
 }
 
 } // namespace
@@ -50,8 +58,8 @@ private slots:
         {
             auto form = ShownForm();
             QVERIFY(Framed(form.get()));
-            form->move(200, 150);
-            QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(200, 150));
+            form->setGeometry(QRect(QPoint(201, 170), form->size()));
+            QTRY_COMPARE(form->geometry().topLeft(), QPoint(201, 170));
             first = form->geometry();
             QVERIFY(form->close());
         }
@@ -77,8 +85,8 @@ private slots:
         auto form = ShownForm();
         QVERIFY(Framed(form.get()));
         QTest::qWait(100);
-        QVERIFY2(form->frameGeometry().top() >= work.top(),
-                 qPrintable(QStringLiteral("title bar at %1").arg(form->frameGeometry().top())));
+        QVERIFY2(Outer(form.get()).top() >= work.top(),
+                 qPrintable(QStringLiteral("title bar at %1").arg(Outer(form.get()).top())));
         QVERIFY(form->close());
     }
 };
