@@ -3,20 +3,17 @@
 #include "base/diagnostics.h"
 #include "base/host_name.h"
 #include "base/text.h"
+#include "net/description_fetch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSet>
 #include <QTimer>
 #include <QUdpSocket>
-#include <QUrl>
 
 namespace {
 
@@ -25,17 +22,10 @@ constexpr quint16 kSsdpLocalPort = 1901;
 constexpr int kSsdpSliceMs = 20;
 // A flood of answers must not keep one pass from returning to the events.
 constexpr int kSsdpMaxPerPass = 64;
-// Description fetches: 1000 ms without progress ends a fetch; a device that
-// trickles its answer is cut off after this much in all.
-constexpr int kFetchTimeoutMs = 1000;
-constexpr int kFetchCapMs = 5000;
-// A description is a few kilobytes; a device that sends more is not one.
-constexpr qsizetype kMaxResponseBytes = 1024 * 1024;
-// Names longer than this are no names; they only bloat the log line.
-constexpr qsizetype kMaxValueChars = 256;
-// Answers kept from one search window, so a flood cannot grow the list
-// (or the fetches behind it) without end.
-constexpr int kSsdpMaxAnswers = 512;
+// An SSDP answer is a few hundred bytes; a larger datagram is dropped unread,
+// and so is a LOCATION no device would send.
+constexpr qint64 kMaxAnswerBytes = 8 * 1024;
+constexpr qsizetype kMaxLocationChars = 1024;
 // Fetches in flight at once, and the most a whole rebuild may take; what is
 // still unanswered then counts as failed.
 constexpr int kMaxParallelFetches = 8;
@@ -57,30 +47,38 @@ bool StartsWithAsciiNoCase(const QString &line, QLatin1StringView prefix)
     return true;
 }
 
-// Device descriptions are served over plain HTTP; anything else is not fetched.
-bool IsFetchable(const QUrl &url)
+// One fetch per sender and URL in a rebuild.
+QString FetchKey(const TSSDPAnswer &answer)
 {
-    return url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty();
+    return answer.Sender + u' ' + answer.Location;
 }
 
-QStringList BodyLines(const QByteArray &body)
+QString NameValue(const QStringList &lines, const QString &tag)
 {
-    return SplitLines(QString::fromUtf8(body));
+    return CleanHostName(GetXMLTagValue(lines, tag).left(kMaxHostNameChars));
 }
 
 } // namespace
 
-QString GetPrimaryLocalIP(const QString &fallbackIP)
+QString GetPrimaryLocalIP(const QString &selectedIP)
 {
-    // Linux maps the host name to 127.0.1.1 or 127.0.0.1 as often as not;
-    // SSDP sent from there reaches nothing, so loopback answers do not count.
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress &address : info.addresses()) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
+    const QHostAddress selected(selectedIP);
+    QString first;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        const QNetworkInterface::InterfaceFlags flags = iface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
-        return address.toString();
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (address.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            if (address == selected)
+                return address.toString();
+            if (first.isEmpty())
+                first = address.toString();
+        }
     }
-    return fallbackIP;
+    return first.isEmpty() ? selectedIP : first;
 }
 
 QByteArray SSDPSearchRequest()
@@ -94,7 +92,7 @@ QByteArray SSDPSearchRequest()
 }
 
 void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port,
-                QStringList &responses, int durationMs)
+                TSSDPAnswers &responses, int durationMs)
 {
     QHostAddress local(localIP);
     if (local.protocol() != QAbstractSocket::IPv4Protocol)
@@ -115,45 +113,54 @@ void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port
 
     QElapsedTimer clock;
     clock.start();
-    int kept = 0;
+    int heard = 0;
+    int added = 0;
     for (;;) {
         const qint64 left = durationMs - clock.elapsed();
         if (left <= 0 || socket.state() != QAbstractSocket::BoundState)
             break; // time is up, or nothing was sent and nothing can come
         if (socket.waitForReadyRead(int(qMin<qint64>(left, kSsdpSliceMs)))) {
             for (int n = 0; n < kSsdpMaxPerPass && socket.hasPendingDatagrams(); ++n) {
-                const QByteArray data = socket.receiveDatagram().data();
-                if (kept < kSsdpMaxAnswers) {
-                    responses.append(QString::fromLocal8Bit(data));
-                    ++kept;
-                }
+                // One byte over the cap tells an oversized datagram apart;
+                // the rest of it is discarded by the read.
+                const QNetworkDatagram datagram = socket.receiveDatagram(kMaxAnswerBytes + 1);
+                ++heard;
+                bool isIPv4 = false;
+                const quint32 sender = datagram.senderAddress().toIPv4Address(&isIPv4);
+                if (!isIPv4 || datagram.data().size() > kMaxAnswerBytes)
+                    continue;
+                const QString location =
+                    LocationFromResponse(QString::fromLocal8Bit(datagram.data()));
+                if (location.isEmpty() || location.size() > kMaxLocationChars)
+                    continue;
+                // A window cannot push out more than it may keep itself.
+                if (added < kMaxSSDPAnswers
+                    && AddSSDPAnswer(responses, {QHostAddress(sender).toString(), location}))
+                    ++added;
             }
         }
         // Probe results and the rest of the caller's events go on meanwhile.
         QCoreApplication::processEvents(QEventLoop::AllEvents, kSsdpSliceMs);
     }
     socket.close();
-    qCDebug(lcUpnp, "SSDP: %d answers in %d ms", kept, durationMs);
+    qCDebug(lcUpnp, "SSDP: %d datagrams in %d ms, %d new answers, %d kept", heard, durationMs,
+            added, int(responses.size()));
 }
 
-void SSDPDiscover(const QString &localIP, QStringList &responses, int durationMs)
+bool AddSSDPAnswer(TSSDPAnswers &answers, const TSSDPAnswer &answer)
+{
+    if (answers.contains(answer))
+        return false;
+    answers.append(answer);
+    if (answers.size() > kMaxSSDPAnswers)
+        answers.remove(0, answers.size() - kMaxSSDPAnswers);
+    return true;
+}
+
+void SSDPDiscover(const QString &localIP, TSSDPAnswers &responses, int durationMs)
 {
     SSDPSearch(localIP, QHostAddress(QStringLiteral("239.255.255.250")), 1900, responses,
                durationMs);
-}
-
-QString ExtractURLHost(const QString &url)
-{
-    QString host = url.toLower();
-    if (host.startsWith(QLatin1String("http://")))
-        host.remove(0, 7);
-    const qsizetype slash = host.indexOf(u'/');
-    if (slash >= 0)
-        host.truncate(slash);
-    const qsizetype colon = host.indexOf(u':');
-    if (colon >= 0)
-        host.truncate(colon);
-    return host;
 }
 
 QString LocationFromResponse(const QString &datagram)
@@ -184,14 +191,10 @@ QString GetXMLTagValue(const QStringList &lines, const QString &tag)
 
 TUPnPDiscovery::TUPnPDiscovery(QObject *parent)
     : QObject(parent)
-    , m_nam(new QNetworkAccessManager(this))
     , m_rebuildCap(new QTimer(this))
 {
     m_rebuildCap->setSingleShot(true);
     connect(m_rebuildCap, &QTimer::timeout, this, [this] { onRebuildExpired(m_generation); });
-    // Devices live on the LAN: a proxy would only be a detour or a leak.
-    m_nam->setProxy(QNetworkProxy::NoProxy);
-    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 TUPnPDiscovery::~TUPnPDiscovery()
@@ -220,17 +223,11 @@ void TUPnPDiscovery::ProcessUPnPResponses()
 {
     const int generation = ++m_generation;
     abortAll();
-    m_candidates.clear();
+    m_candidates = UPnPResponses;
     m_fetches.clear();
     m_busy = true;
     m_expired = false;
     m_rebuildCap->start(kRebuildCapMs);
-
-    for (const QString &response : std::as_const(UPnPResponses)) {
-        const QString url = LocationFromResponse(response);
-        if (!url.isEmpty())
-            m_candidates.append({url, ExtractURLHost(url)});
-    }
 
     TUPnPDevices result;
     if (replay(result)) {
@@ -242,112 +239,96 @@ void TUPnPDiscovery::ProcessUPnPResponses()
 }
 
 // Walks the answers in order exactly as fetching one after another would,
-// using the fetches done so far. A host whose next step needs a fetch still
+// using the fetches done so far. A device whose next step needs a fetch still
 // pending is left alone for the rest of the walk (its later answers depend on
-// that outcome); other hosts do not, so their fetches start at once. Only a
-// host's first URL is fetched up front; its next one only when that failed.
-// Returns true when no host waits any more: `result` is then final.
+// that outcome); other devices do not, so their fetches start at once. Only a
+// device's first URL is fetched up front; its next one only when that failed.
+// Returns true when no device waits any more: `result` is then final.
 bool TUPnPDiscovery::replay(TUPnPDevices &result)
 {
     result.clear();
     QSet<QString> described;
     QSet<QString> waiting;
-    for (const Candidate &c : std::as_const(m_candidates)) {
-        const QString key = c.host.toLower();
-        if (described.contains(key) || waiting.contains(key))
+    for (const TSSDPAnswer &answer : std::as_const(m_candidates)) {
+        if (described.contains(answer.Sender) || waiting.contains(answer.Sender))
             continue;
-        if (!m_fetches.contains(c.url))
-            startFetch(c.url);
-        const Fetch &fetch = m_fetches[c.url];
+        const QString key = FetchKey(answer);
+        if (!m_fetches.contains(key))
+            startFetch(answer);
+        const Fetch &fetch = m_fetches[key];
         if (!fetch.done) {
-            waiting.insert(key);
+            waiting.insert(answer.Sender);
             continue;
         }
-        if (fetch.lines.isEmpty())
+        if (!fetch.described)
             continue;
-        const QString friendly = GetXMLTagValue(fetch.lines, QStringLiteral("friendlyName"));
-        if (friendly.isEmpty())
-            continue;
-        TUPnPInfo info;
-        info.IP = c.host;
-        info.FriendlyName = CleanHostName(friendly.left(kMaxValueChars));
-        info.Manufacturer = CleanHostName(
-            GetXMLTagValue(fetch.lines, QStringLiteral("manufacturer")).left(kMaxValueChars));
-        info.ModelName = CleanHostName(
-            GetXMLTagValue(fetch.lines, QStringLiteral("modelName")).left(kMaxValueChars));
+        TUPnPInfo info = fetch.values;
+        info.IP = answer.Sender;
         result.append(info);
-        described.insert(key);
+        described.insert(answer.Sender);
     }
     return waiting.isEmpty();
 }
 
-void TUPnPDiscovery::startFetch(const QString &url)
+void TUPnPDiscovery::startFetch(const TSSDPAnswer &answer)
 {
-    Fetch &fetch = m_fetches[url];
-    // Not a description URL, or the rebuild is out of time: fails like a
-    // refused connection, without traffic.
-    if (m_expired || !IsFetchable(QUrl(url))) {
+    Fetch &fetch = m_fetches[FetchKey(answer)];
+    // A URL that does not name the device that answered, or a rebuild out of
+    // time: fails like a refused connection, without traffic.
+    TDescriptionRequest request;
+    if (m_expired || !DescriptionRequestFor(answer.Location, answer.Sender, request)) {
+        if (!m_expired)
+            qCDebug(lcUpnp, "description %s from %s: not fetched", qPrintable(answer.Location),
+                    qPrintable(answer.Sender));
         fetch.done = true;
         return;
     }
-    m_queue.append(url);
+    m_queue.append(answer);
     startQueued();
 }
 
 void TUPnPDiscovery::startQueued()
 {
-    while (m_replies.size() < kMaxParallelFetches && !m_queue.isEmpty()) {
-        const QString url = m_queue.takeFirst();
-        QNetworkRequest request{QUrl(url)};
-        request.setTransferTimeout(kFetchTimeoutMs);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // Plain bytes only: the size cap below must count what is kept.
-        request.setRawHeader("Accept-Encoding", "identity");
-        QNetworkReply *reply = m_nam->get(request);
-        reply->setReadBufferSize(64 * 1024);
-        m_replies.append(reply);
-        QTimer::singleShot(kFetchCapMs, reply, &QNetworkReply::abort);
+    while (m_running.size() < kMaxParallelFetches && !m_queue.isEmpty()) {
+        const TSSDPAnswer answer = m_queue.takeFirst();
+        TDescriptionRequest request;
+        DescriptionRequestFor(answer.Location, answer.Sender, request);
+        auto *fetch = new TDescriptionFetch(request, this);
+        m_running.append(fetch);
         const int generation = m_generation;
-        connect(reply, &QNetworkReply::readyRead, this, [this, url, reply] {
-            Fetch &fetch = m_fetches[url];
-            fetch.body += reply->read(kMaxResponseBytes + 1 - fetch.body.size());
-            if (fetch.body.size() > kMaxResponseBytes) {
-                fetch.tooLarge = true;
-                reply->abort();
-            }
-        });
-        connect(reply, &QNetworkReply::finished, this,
-                [this, generation, url, reply] { onReplyFinished(generation, url, reply); });
+        connect(fetch, &TDescriptionFetch::finished, this,
+                [this, generation, answer, fetch] { onFetchFinished(generation, answer, fetch); });
+        fetch->Start();
     }
 }
 
-void TUPnPDiscovery::onReplyFinished(int generation, const QString &url, QNetworkReply *reply)
+void TUPnPDiscovery::onFetchFinished(int generation, const TSSDPAnswer &answer,
+                                     TDescriptionFetch *fetch)
 {
-    m_replies.removeOne(reply);
-    reply->disconnect(this);
-    reply->deleteLater();
+    m_running.removeOne(fetch);
+    fetch->disconnect(this);
+    fetch->deleteLater(); // its connection is already closed
     if (generation != m_generation)
         return;
 
     // Any status counts as an answer (an error page simply has no
     // friendlyName); no answer, a cut-off body or a time-out is a failure.
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool transportFailed = error >= QNetworkReply::ConnectionRefusedError
-        && error < QNetworkReply::ContentAccessDenied;
-    Fetch &fetch = m_fetches[url];
-    if (!fetch.tooLarge)
-        fetch.body += reply->read(kMaxResponseBytes + 1 - fetch.body.size());
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-        && !transportFailed && !fetch.tooLarge && fetch.body.size() <= kMaxResponseBytes;
-
-    fetch.done = true;
-    fetch.lines = answered ? BodyLines(fetch.body) : QStringList();
-    qCDebug(lcUpnp, "description %s: %s", qPrintable(url),
-            answered ? qPrintable(QStringLiteral("%1 lines").arg(fetch.lines.size()))
-                     : fetch.tooLarge ? "too large" : qPrintable(reply->errorString()));
-    fetch.body.clear();
+    Fetch &result = m_fetches[FetchKey(answer)];
+    result.done = true;
+    if (fetch->Answered()) {
+        const QStringList lines = SplitLines(QString::fromUtf8(fetch->TakeBody()));
+        const QString friendly = NameValue(lines, QStringLiteral("friendlyName"));
+        result.described = !friendly.isEmpty();
+        if (result.described) {
+            result.values.FriendlyName = friendly;
+            result.values.Manufacturer = NameValue(lines, QStringLiteral("manufacturer"));
+            result.values.ModelName = NameValue(lines, QStringLiteral("modelName"));
+        }
+        qCDebug(lcUpnp, "description %s: %d lines%s", qPrintable(answer.Location),
+                int(lines.size()), result.described ? "" : ", no friendlyName");
+    } else {
+        qCDebug(lcUpnp, "description %s: %s", qPrintable(answer.Location), fetch->Failure());
+    }
     startQueued();
     finish(generation);
 }
@@ -358,12 +339,8 @@ void TUPnPDiscovery::onRebuildExpired(int generation)
         return;
     m_expired = true;
     abortAll();
-    for (Fetch &fetch : m_fetches) {
-        if (!fetch.done) {
-            fetch.done = true;
-            fetch.lines.clear();
-        }
-    }
+    for (Fetch &fetch : m_fetches)
+        fetch.done = true;
     finish(generation);
 }
 
@@ -373,21 +350,23 @@ void TUPnPDiscovery::finish(int generation)
         return;
     TUPnPDevices result;
     if (!replay(result))
-        return; // a later URL of some host is being fetched now
+        return; // a later URL of some device is being fetched now
     UPnPDevices = result;
     qCDebug(lcUpnp, "%d devices described", int(UPnPDevices.size()));
     m_busy = false;
     m_rebuildCap->stop();
+    m_candidates.clear();
+    m_fetches.clear();
     emit finished();
 }
 
 void TUPnPDiscovery::abortAll()
 {
     m_queue.clear();
-    const QList<QNetworkReply *> replies = std::exchange(m_replies, {});
-    for (QNetworkReply *reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    const QList<TDescriptionFetch *> running = std::exchange(m_running, {});
+    for (TDescriptionFetch *fetch : running) {
+        fetch->disconnect(this);
+        fetch->Abort(); // closes its connection now
+        fetch->deleteLater();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/ssdp_answer.h"
 #include "net/upnp_info.h"
 
 #include <QHash>
@@ -7,39 +8,49 @@
 #include <QStringList>
 
 class QHostAddress;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+class TDescriptionFetch;
 
-// First IPv4 address of the local host name; loopback answers are skipped
-// and `fallbackIP` (the selected interface) is used instead.
-QString GetPrimaryLocalIP(const QString &fallbackIP);
+// The local address the SSDP search goes out from: the selected interface's
+// address when it is one of this PC's, else the first IPv4 address of an
+// interface that is up (loopback skipped), else `selectedIP` as given. Read
+// from the interface table only, never from a name lookup, so it cannot hold
+// up the caller.
+QString GetPrimaryLocalIP(const QString &selectedIP);
 
-// Sends one SSDP M-SEARCH from localIP:1901 and appends every datagram that
-// arrives within `durationMs` to `responses`. Keeps the caller's event loop
-// turning while it waits (probe results are handled meanwhile).
-void SSDPDiscover(const QString &localIP, QStringList &responses, int durationMs);
+// Sends one SSDP M-SEARCH from localIP:1901 and adds the answers that arrive
+// within `durationMs` to `responses` (AddSSDPAnswer). Keeps the caller's
+// event loop turning while it waits (probe results are handled meanwhile).
+void SSDPDiscover(const QString &localIP, TSSDPAnswers &responses, int durationMs);
 // The M-SEARCH datagram SSDPDiscover sends.
 QByteArray SSDPSearchRequest();
 // SSDPDiscover towards any address and port (loopback in tests).
 void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port,
-                QStringList &responses, int durationMs);
+                TSSDPAnswers &responses, int durationMs);
+// Keeps one answer: appended unless the same sender already named the same
+// LOCATION (a repeat would fetch and decide exactly as the first did). The
+// list keeps at most kMaxSSDPAnswers, dropping the longest-known first.
+// False when it was a repeat.
+bool AddSSDPAnswer(TSSDPAnswers &answers, const TSSDPAnswer &answer);
+constexpr int kMaxSSDPAnswers = 512;
 
-QString ExtractURLHost(const QString &url);
 // The LOCATION URL of one SSDP answer, or empty.
 QString LocationFromResponse(const QString &datagram);
 QString GetXMLTagValue(const QStringList &lines, const QString &tag);
 
-// Rebuilds the device list from all SSDP answers held. The description
-// fetches run in parallel without blocking the caller; the resulting list has
-// the same entries in the same order as fetching one after another would give.
+// Rebuilds the device list from all SSDP answers held. A description is
+// fetched only from the device that answered, and only when its LOCATION
+// names that device's address (DescriptionRequestFor); the entry is keyed by
+// that address. The fetches run in parallel without blocking the caller; the
+// resulting list has the same entries in the same order as fetching one
+// after another would give.
 class TUPnPDiscovery : public QObject {
     Q_OBJECT
 public:
     explicit TUPnPDiscovery(QObject *parent = nullptr);
     ~TUPnPDiscovery() override;
 
-    QStringList UPnPResponses;
+    TSSDPAnswers UPnPResponses;
     TUPnPDevices UPnPDevices;
 
     // Starts a rebuild of UPnPDevices from UPnPResponses; emits finished().
@@ -55,32 +66,26 @@ signals:
     void finished();
 
 private:
-    // One SSDP answer that named a LOCATION.
-    struct Candidate {
-        QString url;
-        QString host;
-    };
     // The outcome of one description fetch; present once the fetch started.
+    // Only the three values are kept, never the document.
     struct Fetch {
         bool done = false;
-        bool tooLarge = false;
-        QByteArray body; // while it arrives
-        QStringList lines;
+        bool described = false; // answered, with a friendlyName
+        TUPnPInfo values;       // without IP
     };
 
     bool replay(TUPnPDevices &result);
-    void startFetch(const QString &url);
+    void startFetch(const TSSDPAnswer &answer);
     void startQueued();
-    void onReplyFinished(int generation, const QString &url, QNetworkReply *reply);
+    void onFetchFinished(int generation, const TSSDPAnswer &answer, TDescriptionFetch *fetch);
     void onRebuildExpired(int generation);
     void finish(int generation);
     void abortAll();
 
-    QNetworkAccessManager *m_nam = nullptr;
-    QList<Candidate> m_candidates;
-    QHash<QString, Fetch> m_fetches; // by URL
-    QList<QNetworkReply *> m_replies;
-    QStringList m_queue; // URLs waiting for a free fetch slot
+    TSSDPAnswers m_candidates; // this rebuild's answers, in order
+    QHash<QString, Fetch> m_fetches; // by sender and URL
+    QList<TDescriptionFetch *> m_running;
+    TSSDPAnswers m_queue; // waiting for a free fetch slot
     QTimer *m_rebuildCap = nullptr;
     int m_generation = 0;
     bool m_busy = false;

@@ -5,7 +5,7 @@
 
 // One UPnP device heard by SSDP discovery.
 struct TUPnPInfo {
-    QString IP; // host part of the LOCATION URL, lower case
+    QString IP; // the address the device's SSDP answer came from (dotted IPv4)
     QString FriendlyName;
     QString Manufacturer;
     QString ModelName;

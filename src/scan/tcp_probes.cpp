@@ -4,6 +4,7 @@
 #include "scan/tcp_probes.h"
 
 #include "base/code_page_1250.h"
+#include "base/host_name.h"
 #include "base/text.h"
 #include "base/ipv4.h"
 
@@ -184,7 +185,8 @@ QString ServerProductFromHeader(const QString &line)
     }
     if (cut >= 0)
         product.truncate(cut);
-    return TrimControl(product);
+    // A header of any length must not become a host name of that length.
+    return TrimControl(product.left(kMaxHostNameChars));
 }
 
 QString GetHttpServerName(const QString &address, const QString &localBindIP, quint16 port)

@@ -123,7 +123,7 @@ void LabHeadlessScan::fullScan()
     QVERIFY(r.summary.contains("scan range: 198.18.0.1 - 198.18.0.254"));
     QVERIFY(r.summary.startsWith(QStringLiteral("Hosts: %1 ").arg(r.lines.size())));
     // Every lab host is seen (the scanner is its own row too).
-    for (int host : {1, 7, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100})
+    for (int host : {1, 7, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 111})
         QVERIFY2(r.lines.contains(kNet + QString::number(host)), qPrintable(QString::number(host)));
     // The discovery really went out (so the check below means something).
     QVERIFY(SsdpLogSize() > ssdpBefore);

@@ -19,7 +19,7 @@ SCANNER = NET + '10'
 STATE = '/run/' + os.environ.get('VV_LAB_PREFIX', 'vvlab')
 MAC_PREFIX = {1: 'e8:9c:25', 7: '5a:11:22', 20: '00:11:32', 30: '00:1b:21', 40: '00:0c:29',
               50: 'dc:a6:32', 60: '00:17:88', 70: '00:14:22', 80: '00:1d:ba', 90: '00:0d:b9',
-              100: '00:50:f2'}
+              100: '00:50:f2', 110: '00:0d:4b', 111: '00:11:50'}
 PINGABLE = [n for n in MAC_PREFIX if n != 70]
 
 results = []
@@ -126,7 +126,7 @@ def check_http():
             check('.%d sends "Server: %s"' % (n, server), servers == [server], servers)
         else:
             check('.%d sends no Server header' % n, servers == [], servers)
-    for n in (7, 60, 70, 90):
+    for n in (7, 60, 70, 90, 110, 111):
         try:
             socket.create_connection((NET + str(n), 80), timeout=1).close()
             check('.%d has no web server on 80' % n, False, 'connected')
@@ -315,8 +315,11 @@ def wait_for_line(name, line, seconds=1.0):
     return False
 
 
-def check_ssdp():
+def ssdp_search(seconds=1.0):
+    """(source address, reply text, datagram length) of every reply to one
+    M-SEARCH from the scanner's port 1901."""
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    replies = []
     try:
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.bind((SCANNER, 1901))
@@ -324,25 +327,31 @@ def check_ssdp():
         s.sendto(b'M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n'
                  b'MAN: "ssdp:discover"\r\nMX: 1\r\nST: ssdp:all\r\n\r\n',
                  ('239.255.255.250', 1900))
-        replies = []
-        end = time.monotonic() + 1.0
+        end = time.monotonic() + seconds
         while time.monotonic() < end:
             try:
-                data, src = s.recvfrom(9000)
-                replies.append((src, data.decode('latin-1')))
+                data, src = s.recvfrom(65536)
+                replies.append((src[0], data.decode('latin-1'), len(data)))
             except socket.timeout:
                 pass
-        loc = 'LOCATION: http://198.18.0.80:49152/description.xml'
-        first = replies[0] if replies else None
-        check('SSDP M-SEARCH gets a unicast reply from .80 with its LOCATION',
-              first and first[0][0] == NET + '80' and first[1].startswith('HTTP/1.1 200 OK\r\n')
-              and loc in first[1].split('\r\n'), first)
-        check('ssdp.log recorded the M-SEARCH from %s:1901' % SCANNER,
-              wait_for_line('ssdp.log', '%s:1901' % SCANNER), log_lines('ssdp.log')[-3:])
-    except OSError as e:
-        check('SSDP M-SEARCH answered', False, e)
     finally:
         s.close()
+    return replies
+
+
+def locations(replies, n):
+    return sorted({line[10:] for src, text, _ in replies if src == NET + str(n)
+                   for line in text.split('\r\n') if line.startswith('LOCATION: ')})
+
+
+def check_ssdp(replies):
+    loc = 'LOCATION: http://198.18.0.80:49152/description.xml'
+    first = next((r for r in replies if r[0] == NET + '80'), None)
+    check('SSDP M-SEARCH gets a unicast reply from .80 with its LOCATION',
+          first and first[1].startswith('HTTP/1.1 200 OK\r\n') and loc in first[1].split('\r\n'),
+          first)
+    check('ssdp.log recorded the M-SEARCH from %s:1901' % SCANNER,
+          wait_for_line('ssdp.log', '%s:1901' % SCANNER), log_lines('ssdp.log')[-3:])
     try:
         xml = http_get(80, 49152, '/description.xml').decode('utf-8').splitlines()
         for line in ('<friendlyName>Lab Media Renderer</friendlyName>',
@@ -351,6 +360,48 @@ def check_ssdp():
                   any(l.strip() == line for l in xml))
     except OSError as e:
         check('.80:49152 serves description.xml', False, e)
+
+
+def check_hostile_upnp(replies):
+    want = ['http://198.18.0.110:49152/description.xml']
+    check('SSDP: .110 answers with its own LOCATION', locations(replies, 110) == want,
+          locations(replies, 110))
+    want = ['http://198.18.0.111:1@127.0.0.1:8000/local.xml',
+            'http://198.18.0.80:49152/description.xml']
+    check('SSDP: .111 answers with LOCATIONs naming loopback and .80',
+          locations(replies, 111) == want, locations(replies, 111))
+    sizes = [size for src, _, size in replies if src == NET + '111']
+    check('SSDP: every .111 answer is a datagram of 60000 bytes',
+          sizes and all(size == 60000 for size in sizes), sizes)
+
+    # The description of .110 goes on without end: 4 MiB arrive and the
+    # connection is still open; the device logs the connection once closed.
+    got, port = 0, None
+    try:
+        with socket.create_connection((NET + '110', 49152), timeout=3) as s:
+            port = s.getsockname()[1]
+            s.sendall(b'GET /description.xml HTTP/1.1\r\nHost: 198.18.0.110:49152\r\n\r\n')
+            head = b''
+            end = time.monotonic() + 10
+            while got < 4 * 1024 * 1024 and time.monotonic() < end:
+                data = s.recv(65536)
+                if not data:
+                    break
+                if not head:
+                    head = data[:200]
+                got += len(data)
+        check('.110:49152 answers 200 with a chunked body',
+              head.startswith(b'HTTP/1.1 200 OK\r\n') and b'Transfer-Encoding: chunked' in head,
+              head[:80])
+        check('.110:49152 streams 4 MiB without end', got >= 4 * 1024 * 1024, got)
+    except OSError as e:
+        check('.110:49152 streams its description', False, e)
+    end = time.monotonic() + 2
+    logged = []
+    while time.monotonic() < end and not logged:
+        logged = [l for l in log_lines('endless.log') if l.startswith('%s:%s ' % (SCANNER, port))]
+        time.sleep(0.02)
+    check('endless.log recorded the closed connection', logged, log_lines('endless.log')[-2:])
 
 
 def check_wol():
@@ -380,7 +431,9 @@ def main():
     check_http()
     check_names()
     check_mdns()
-    check_ssdp()
+    replies = ssdp_search()
+    check_ssdp(replies)
+    check_hostile_upnp(replies)
     check_wol()
     failed = results.count(False)
     print('%d passed, %d failed' % (len(results) - failed, failed))

@@ -1,5 +1,7 @@
 // Runs as the scanner 198.18.0.10 inside the lab; .80 is a UPnP media
 // renderer answering M-SEARCH at once and serving its description on 49152.
+// .110 and .111 answer too: one serves a description without end, the other
+// sends 60 KB answers naming loopback and .80 (tests/lab/README.md).
 #include "net/upnp_discovery.h"
 
 #include <QFile>
@@ -48,8 +50,10 @@ void LabUPnP::discoverAndDescribe()
     const QString searchLog = LabFile(QStringLiteral("ssdp.log"));
     const qsizetype logBefore = ReadAll(searchLog).size();
 
+    // Known from an earlier search; never fetched (not http).
+    const TSSDPAnswer older{QStringLiteral("198.18.0.99"), QStringLiteral("https://198.18.0.99/d.xml")};
     TUPnPDiscovery discovery;
-    discovery.UPnPResponses = {QStringLiteral("an older answer without location")};
+    discovery.UPnPResponses = {older};
     QElapsedTimer clock;
     clock.start();
     SSDPDiscover(QStringLiteral("198.18.0.10"), discovery.UPnPResponses, durationMs);
@@ -59,17 +63,19 @@ void LabUPnP::discoverAndDescribe()
     const QByteArray seen = ReadAll(searchLog).mid(logBefore);
     QCOMPARE(seen, QByteArray("198.18.0.10:1901\n"));
 
-    // One answer per search target it offers, appended behind the old one.
-    QVERIFY2(discovery.UPnPResponses.size() >= 2,
-             qPrintable(discovery.UPnPResponses.join(QStringLiteral("\n---\n"))));
-    QCOMPARE(discovery.UPnPResponses.first(), QStringLiteral("an older answer without location"));
-    for (qsizetype i = 1; i < discovery.UPnPResponses.size(); ++i)
-        QCOMPARE(LocationFromResponse(discovery.UPnPResponses.at(i)),
-                 QStringLiteral("http://198.18.0.80:49152/description.xml"));
+    // Its three answers (one per search target) name one LOCATION: kept
+    // once, with the sender, behind the older answer. The 60 KB answers of
+    // .111 are not kept at all.
+    const TSSDPAnswers &kept = discovery.UPnPResponses;
+    QCOMPARE(kept.first(), older);
+    QCOMPARE(kept.count({QStringLiteral("198.18.0.80"),
+                         QStringLiteral("http://198.18.0.80:49152/description.xml")}), 1);
+    for (const TSSDPAnswer &a : kept)
+        QVERIFY2(a.Sender != QLatin1String("198.18.0.111"), qPrintable(a.Location));
 
     QSignalSpy done(&discovery, &TUPnPDiscovery::finished);
     discovery.ProcessUPnPResponses();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(12000));
     QCOMPARE(discovery.UPnPDevices.size(), 1);
     const TUPnPInfo &d = discovery.UPnPDevices.first();
     QCOMPARE(d.IP, QStringLiteral("198.18.0.80"));

@@ -2,15 +2,22 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QUrl>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 // Serves device descriptions on loopback. Each path has a body and a delay
-// before the answer; unknown paths get 404, "/drop" closes without answer,
+// before the answer (or, raw, the whole response as it goes on the wire,
+// after which the server closes); unknown paths get 404, "/drop" closes without answer,
 // "/hang" never answers, and "/endless" sends one line without end (as fast
 // as the client takes it; `streamed` counts the bytes it took).
 class DescriptionServer : public QObject {
@@ -20,6 +27,7 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool chunked = false;
+        bool raw = false;
     };
 
     explicit DescriptionServer(const QHostAddress &at = QHostAddress::LocalHost)
@@ -35,6 +43,7 @@ public:
             .arg(m_server.serverPort())
             .arg(path);
     }
+    quint16 port() const { return m_server.serverPort(); }
 
     QHash<QString, Page> pages;
     QStringList requests; // request paths, in arrival order
@@ -81,6 +90,11 @@ private:
         maxOpen = qMax(maxOpen, ++open);
         QTimer::singleShot(page.delayMs, socket, [this, socket, page, known] {
             --open;
+            if (page.raw) {
+                socket->write(page.body);
+                socket->disconnectFromHost();
+                return;
+            }
             QByteArray answer = known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
             answer += "Content-Type: text/xml; charset=\"utf-8\"\r\nConnection: close\r\n";
             if (page.chunked) {
@@ -119,17 +133,82 @@ static QString Answer(const QString &location, const QString &header = QStringLi
         .arg(header, location);
 }
 
+Q_DECLARE_METATYPE(TSSDPAnswer)
+
+// What discovery keeps of an answer naming `url`, from the URL's own host
+// unless another sender is given.
+static TSSDPAnswer Heard(const QString &url, const QString &sender = QString())
+{
+    return {sender.isEmpty() ? QUrl(url).host() : sender, url};
+}
+
+// A device on a thread of its own (so it keeps sending whatever this thread
+// does) that answers every connection with a body without end, chunked or
+// until close, as fast as the client takes it.
+class EndlessDevice {
+public:
+    explicit EndlessDevice(bool chunked)
+    {
+        QSemaphore ready;
+        m_thread.reset(QThread::create([this, chunked, &ready] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            port = server.serverPort();
+            ready.release();
+            const QByteArray text = "<friendlyName>" + QByteArray(0x10000 - 14, 'x');
+            const QByteArray unit = chunked ? "10000\r\n" + text + "\r\n" : text;
+            std::vector<std::unique_ptr<QTcpSocket>> sockets;
+            while (!m_stop) {
+                if (server.waitForNewConnection(1)) {
+                    std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+                    s->write(chunked ? "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                     : "HTTP/1.1 200 OK\r\n\r\n");
+                    sockets.push_back(std::move(s));
+                }
+                int alive = 0;
+                for (const auto &s : sockets) {
+                    if (s->state() != QAbstractSocket::ConnectedState)
+                        continue;
+                    ++alive;
+                    s->readAll();
+                    if (s->bytesToWrite() < unit.size())
+                        s->write(unit);
+                    const qint64 before = s->bytesToWrite();
+                    s->waitForBytesWritten(1);
+                    streamed += before - s->bytesToWrite();
+                }
+                open = alive;
+            }
+        }));
+        m_thread->start();
+        ready.acquire();
+    }
+    ~EndlessDevice()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+
+    quint16 port = 0;
+    std::atomic<int> open{0};          // connections the client has not closed
+    std::atomic<qint64> streamed{0};   // bytes the client took in all
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+};
+
 class TestUPnP : public QObject {
     Q_OBJECT
 private slots:
-    void extractURLHost_data();
-    void extractURLHost();
+    void init();
     void location_data();
     void location();
     void xmlTagValue_data();
     void xmlTagValue();
     void searchRequest();
     void searchCollectsAnswersAndKeepsEventsRunning();
+    void answersKeptAreBounded();
     void primaryLocalIPSkipsLoopback();
 
     void duplicateAnswersFetchOnce();
@@ -141,28 +220,21 @@ private slots:
     void newCallSupersedesRunning();
     void hostileDescriptionsStayBounded();
     void fetchesInFlightAreLimited();
+    void nothingToFetchFinishesFromEventLoop_data();
     void nothingToFetchFinishesFromEventLoop();
+    void responseFraming_data();
+    void responseFraming();
+    void descriptionOnlyFromSender_data();
+    void descriptionOnlyFromSender();
+    void endlessDescriptionLeavesNoConnection_data();
+    void endlessDescriptionLeavesNoConnection();
+    void abortedFetchesAreSilent();
 };
 
-void TestUPnP::extractURLHost_data()
+// Failed and aborted fetches are part of the job: none may say a word.
+void TestUPnP::init()
 {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("host");
-    QTest::newRow("port and path") << "http://192.168.1.20:49152/description.xml"
-                                   << "192.168.1.20";
-    QTest::newRow("no port") << "http://10.0.0.1/rootDesc.xml" << "10.0.0.1";
-    QTest::newRow("bare host") << "http://10.0.0.2" << "10.0.0.2";
-    QTest::newRow("upper case") << "HTTP://MyRouter.LAN:80/x" << "myrouter.lan";
-    QTest::newRow("https keeps scheme as host") << "https://10.0.0.3:443/d.xml" << "https";
-    QTest::newRow("no scheme") << "10.0.0.4:8080/d.xml" << "10.0.0.4";
-    QTest::newRow("empty") << "" << "";
-}
-
-void TestUPnP::extractURLHost()
-{
-    QFETCH(QString, url);
-    QFETCH(QString, host);
-    QCOMPARE(ExtractURLHost(url), host);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 
 void TestUPnP::location_data()
@@ -243,8 +315,9 @@ void TestUPnP::searchRequest()
 }
 
 // The whole exchange against a loopback responder: the request arrives as
-// sent, every answer within the window is kept whole, and the caller's
-// timers keep firing while the window is open.
+// sent, each answer within the window is kept as its sender and LOCATION
+// (once), datagrams without LOCATION or of absurd size are not, and the
+// caller's timers keep firing while the window is open.
 void TestUPnP::searchCollectsAnswersAndKeepsEventsRunning()
 {
     QUdpSocket responder;
@@ -253,16 +326,21 @@ void TestUPnP::searchCollectsAnswersAndKeepsEventsRunning()
     connect(&responder, &QUdpSocket::readyRead, this, [&] {
         const QNetworkDatagram dg = responder.receiveDatagram();
         request = dg.data();
-        for (const char *text : {"HTTP/1.1 200 OK\r\nLOCATION: http://127.0.0.1:1/a.xml\r\n\r\n",
-                                 "HTTP/1.1 200 OK\r\nLOCATION: http://127.0.0.1:1/b.xml\r\n\r\n"})
-            responder.writeDatagram(QByteArray(text), dg.senderAddress(), quint16(dg.senderPort()));
+        const QByteArray a = "HTTP/1.1 200 OK\r\nLOCATION: http://127.0.0.1:1/a.xml\r\n\r\n";
+        const QByteArray big = "HTTP/1.1 200 OK\r\nLOCATION: http://127.0.0.1:1/big.xml\r\nX-PAD: "
+            + QByteArray(60000, 'p') + "\r\n\r\n";
+        for (const QByteArray &text :
+             {a, QByteArray("HTTP/1.1 200 OK\r\nST: upnp:rootdevice\r\n\r\n"), big, a,
+              QByteArray("HTTP/1.1 200 OK\r\nLOCATION: http://127.0.0.1:1/b.xml\r\n\r\n")})
+            responder.writeDatagram(text, dg.senderAddress(), quint16(dg.senderPort()));
     });
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
     ticker.start(10);
 
-    QStringList responses{"older answer"};
+    const TSSDPAnswer older{"10.0.0.9", "http://10.0.0.9/old.xml"};
+    TSSDPAnswers responses{older};
     QElapsedTimer clock;
     clock.start();
     SSDPSearch(QStringLiteral("127.0.0.1"), QHostAddress::LocalHost, responder.localPort(),
@@ -270,11 +348,31 @@ void TestUPnP::searchCollectsAnswersAndKeepsEventsRunning()
     const qint64 took = clock.elapsed();
 
     QCOMPARE(request, SSDPSearchRequest());
-    QCOMPARE(responses.size(), 3);
-    QCOMPARE(responses.at(0), QStringLiteral("older answer"));
-    QCOMPARE(LocationFromResponse(responses.at(2)), QStringLiteral("http://127.0.0.1:1/b.xml"));
+    QCOMPARE(responses, (TSSDPAnswers{older, {"127.0.0.1", "http://127.0.0.1:1/a.xml"},
+                                      {"127.0.0.1", "http://127.0.0.1:1/b.xml"}}));
     QVERIFY2(took >= 300 && took < 600, qPrintable(QString::number(took)));
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+}
+
+// Scan after scan the same devices answer again: nothing grows. Many
+// distinct answers keep the latest ones.
+void TestUPnP::answersKeptAreBounded()
+{
+    TSSDPAnswers answers;
+    const auto nth = [](int i) {
+        const QString ip = QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1);
+        return TSSDPAnswer{ip, QStringLiteral("http://%1/d.xml").arg(ip)};
+    };
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(AddSSDPAnswer(answers, nth(i)));
+    QCOMPARE(answers.size(), kMaxSSDPAnswers);
+    QCOMPARE(answers.first(), nth(600 - kMaxSSDPAnswers));
+    QCOMPARE(answers.last(), nth(599));
+    QVERIFY(!AddSSDPAnswer(answers, nth(599)));
+    QVERIFY(!AddSSDPAnswer(answers, nth(300)));
+    QCOMPARE(answers.size(), kMaxSSDPAnswers);
+    // The same URL from another sender is another answer.
+    QVERIFY(AddSSDPAnswer(answers, {"10.9.9.9", nth(599).Location}));
 }
 
 void TestUPnP::primaryLocalIPSkipsLoopback()
@@ -286,7 +384,7 @@ void TestUPnP::primaryLocalIPSkipsLoopback()
 }
 
 // Runs one rebuild to its end and returns the entries as "ip|name|maker|model".
-static QStringList Rebuild(TUPnPDiscovery &discovery, const QStringList &answers)
+static QStringList Rebuild(TUPnPDiscovery &discovery, const TSSDPAnswers &answers)
 {
     discovery.UPnPResponses = answers;
     QSignalSpy done(&discovery, &TUPnPDiscovery::finished);
@@ -306,28 +404,26 @@ void TestUPnP::duplicateAnswersFetchOnce()
     DescriptionServer server;
     server.pages["/d.xml"] = {Description("Printer", "HP", "LaserJet"), 0, false};
     TUPnPDiscovery discovery;
-    const QString answer = Answer(server.url("/d.xml"));
-    QCOMPARE(Rebuild(discovery, {answer, answer, Answer(server.url("/d.xml"), "Location")}),
+    const TSSDPAnswer answer = Heard(server.url("/d.xml"));
+    QCOMPARE(Rebuild(discovery, {answer, answer, answer}),
              QStringList{"127.0.0.1|Printer|HP|LaserJet"});
     QCOMPARE(server.requests, QStringList{"/d.xml"});
 }
 
-// Two hosts: 127.0.0.1 and "localhost" count as different devices. The first
-// listed answers last; the list still follows the answers, and the two
-// fetches overlap instead of running one after the other.
+// Two devices (every 127.x address is this machine, each a host of its own).
+// The first listed answers last; the list still follows the answers, and the
+// two fetches overlap instead of running one after the other.
 void TestUPnP::orderFollowsAnswersNotSpeed()
 {
     DescriptionServer first;
-    DescriptionServer second;
+    DescriptionServer second(QHostAddress(QStringLiteral("127.0.0.2")));
     first.pages["/slow.xml"] = {Description("Slow first"), 500, false};
     second.pages["/fast.xml"] = {Description("Fast second"), 200, true};
     TUPnPDiscovery discovery;
-    QString fast = second.url("/fast.xml");
-    fast.replace("127.0.0.1", "localhost");
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Rebuild(discovery, {Answer(first.url("/slow.xml")), Answer(fast)}),
-             (QStringList{"127.0.0.1|Slow first|Acme|Box 1", "localhost|Fast second|Acme|Box 1"}));
+    QCOMPARE(Rebuild(discovery, {Heard(first.url("/slow.xml")), Heard(second.url("/fast.xml"))}),
+             (QStringList{"127.0.0.1|Slow first|Acme|Box 1", "127.0.0.2|Fast second|Acme|Box 1"}));
     QVERIFY2(clock.elapsed() < 650, qPrintable(QString::number(clock.elapsed())));
 }
 
@@ -340,8 +436,8 @@ void TestUPnP::failedFirstURLRetriedWithLaterAnswer()
     const QString refused = QStringLiteral("http://127.0.0.1:%1/d.xml").arg(closed.serverPort());
     closed.close();
     TUPnPDiscovery discovery;
-    QCOMPARE(Rebuild(discovery, {Answer(refused), Answer(server.url("/drop")), Answer(refused),
-                                 Answer(server.url("/good.xml")), Answer(server.url("/good.xml"))}),
+    QCOMPARE(Rebuild(discovery, {Heard(refused), Heard(server.url("/drop")), Heard(refused),
+                                 Heard(server.url("/good.xml")), Heard(server.url("/good.xml"))}),
              QStringList{"127.0.0.1|Camera|Axis|M10"});
     QCOMPARE(server.requests.count("/good.xml"), 1);
 }
@@ -352,8 +448,8 @@ void TestUPnP::missingFriendlyNameGivesNoEntry()
     server.pages["/anon.xml"] = {"<root><device><modelName>X</modelName></device></root>", 0, false};
     server.pages["/split.xml"] = {"<friendlyName>Split\r\nName</friendlyName>", 0, false};
     TUPnPDiscovery discovery;
-    QCOMPARE(Rebuild(discovery, {Answer(server.url("/anon.xml")), Answer(server.url("/missing")),
-                                 Answer(server.url("/split.xml"))}),
+    QCOMPARE(Rebuild(discovery, {Heard(server.url("/anon.xml")), Heard(server.url("/missing")),
+                                 Heard(server.url("/split.xml"))}),
              QStringList());
     // No entry means not described: each URL of the host was tried in turn.
     QCOMPARE(server.requests, (QStringList{"/anon.xml", "/missing", "/split.xml"}));
@@ -367,8 +463,10 @@ void TestUPnP::describedHostSkipsItsOtherURLs()
     TUPnPDiscovery discovery;
     QString upper = server.url("/b.xml");
     upper.replace("http://", "HTTP://");
-    QCOMPARE(Rebuild(discovery, {"no location at all\r\n\r\n", Answer(server.url("/a.xml")),
-                                 Answer(upper)}),
+    QString forged = server.url("/b.xml");
+    forged.replace("127.0.0.1", "localhost");
+    QCOMPARE(Rebuild(discovery, {Heard(forged, "127.0.0.1"), Heard(server.url("/a.xml")),
+                                 Heard(upper, "127.0.0.1")}),
              QStringList{"127.0.0.1|Tab?here|Acme|Box 1"});
     QCOMPARE(server.requests, QStringList{"/a.xml"});
 }
@@ -378,7 +476,7 @@ void TestUPnP::doesNotBlockWhileFetching()
     DescriptionServer server;
     server.pages["/slow.xml"] = {Description("Slow"), 600, false};
     TUPnPDiscovery discovery;
-    discovery.UPnPResponses = {Answer(server.url("/slow.xml"))};
+    discovery.UPnPResponses = {Heard(server.url("/slow.xml"))};
     QSignalSpy done(&discovery, &TUPnPDiscovery::finished);
     QElapsedTimer clock;
     clock.start();
@@ -401,11 +499,11 @@ void TestUPnP::newCallSupersedesRunning()
     server.pages["/old.xml"] = {Description("Old"), 300, false};
     server.pages["/new.xml"] = {Description("New"), 0, false};
     TUPnPDiscovery discovery;
-    discovery.UPnPResponses = {Answer(server.url("/old.xml"))};
+    discovery.UPnPResponses = {Heard(server.url("/old.xml"))};
     QSignalSpy done(&discovery, &TUPnPDiscovery::finished);
     discovery.ProcessUPnPResponses();
     QTest::qWait(50);
-    QCOMPARE(Rebuild(discovery, {Answer(server.url("/new.xml"))}),
+    QCOMPARE(Rebuild(discovery, {Heard(server.url("/new.xml"))}),
              QStringList{"127.0.0.1|New|Acme|Box 1"});
     QTest::qWait(500);
     QCOMPARE(done.size(), 1);
@@ -413,11 +511,25 @@ void TestUPnP::newCallSupersedesRunning()
     QCOMPARE(discovery.UPnPDevices.first().FriendlyName, QStringLiteral("New"));
 }
 
+void TestUPnP::nothingToFetchFinishesFromEventLoop_data()
+{
+    QTest::addColumn<TSSDPAnswer>("answer");
+    QTest::newRow("not fetchable") << TSSDPAnswer{"10.0.0.9", "https://10.0.0.9/d.xml"};
+    // Loopback refuses a connection at once, inside the connect call.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QTest::newRow("refused at once")
+        << Heard(QStringLiteral("http://127.0.0.1:%1/d.xml").arg(port));
+}
+
 void TestUPnP::nothingToFetchFinishesFromEventLoop()
 {
+    QFETCH(TSSDPAnswer, answer);
     TUPnPDiscovery discovery;
     discovery.UPnPDevices = {TUPnPInfo{"10.0.0.9", "stale", "", ""}};
-    discovery.UPnPResponses = {"HTTP/1.1 200 OK\r\nST: ssdp:all\r\n\r\n"};
+    discovery.UPnPResponses = {answer};
     QSignalSpy done(&discovery, &TUPnPDiscovery::finished);
     discovery.ProcessUPnPResponses();
     QCOMPARE(done.size(), 0);
@@ -426,20 +538,19 @@ void TestUPnP::nothingToFetchFinishesFromEventLoop()
     QVERIFY(!discovery.isBusy());
 }
 
-// An endless body is dropped by size (no entry, the next host still
+// An endless body is dropped by size (no entry, the next device still
 // described); an absurdly long name is cut to a name's length.
 void TestUPnP::hostileDescriptionsStayBounded()
 {
     DescriptionServer server;
-    server.pages["/long.xml"] = {Description(QByteArray(100000, 'N'), "M", QByteArray(5000, 'm')),
-                                 0, false};
-    QString other = server.url("/long.xml");
-    other.replace("127.0.0.1", "localhost");
+    DescriptionServer other(QHostAddress(QStringLiteral("127.0.0.2")));
+    other.pages["/long.xml"] = {Description(QByteArray(100000, 'N'), "M", QByteArray(5000, 'm')),
+                                0, false};
     TUPnPDiscovery discovery;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Rebuild(discovery, {Answer(server.url("/endless")), Answer(other)}),
-             QStringList{"localhost|" + QString(256, 'N') + "|M|" + QString(256, 'm')});
+    QCOMPARE(Rebuild(discovery, {Heard(server.url("/endless")), Heard(other.url("/long.xml"))}),
+             QStringList{"127.0.0.2|" + QString(256, 'N') + "|M|" + QString(256, 'm')});
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(server.streamed < 8 * 1024 * 1024, qPrintable(QString::number(server.streamed)));
 }
@@ -450,13 +561,13 @@ void TestUPnP::fetchesInFlightAreLimited()
 {
     // Every 127.x address is this machine, and each is a host of its own.
     std::vector<std::unique_ptr<DescriptionServer>> servers;
-    QStringList answers;
+    TSSDPAnswers answers;
     QStringList expected;
     for (int i = 2; i <= 21; ++i) {
         const QString ip = QStringLiteral("127.0.0.%1").arg(i);
         auto server = std::make_unique<DescriptionServer>(QHostAddress(ip));
         server->pages["/d.xml"] = {Description("Device " + QByteArray::number(i)), 100, false};
-        answers << Answer(server->url("/d.xml"));
+        answers << Heard(server->url("/d.xml"));
         expected << ip + QStringLiteral("|Device %1|Acme|Box 1").arg(i);
         servers.push_back(std::move(server));
     }
@@ -465,6 +576,150 @@ void TestUPnP::fetchesInFlightAreLimited()
     QCOMPARE(Rebuild(discovery, answers), expected);
     QVERIFY2(DescriptionServer::maxOpen >= 2 && DescriptionServer::maxOpen <= 8,
              qPrintable(QString::number(DescriptionServer::maxOpen)));
+}
+
+// The ways a device may frame its answer, and answers that are no
+// description: `described` tells whether the device got its entry.
+void TestUPnP::responseFraming_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<bool>("described");
+    const QByteArray body = Description("Dev");
+    const QByteArray length = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    QTest::newRow("length") << "HTTP/1.1 200 OK\r\n" + length + "\r\n" + body << true;
+    QTest::newRow("length, LF only")
+        << "HTTP/1.1 200 OK\n" + length.chopped(2) + "\n\n" + body << true;
+    QTest::newRow("until close") << "HTTP/1.0 200 OK\r\n\r\n" + body << true;
+    QTest::newRow("chunks with extension and trailer")
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+           "10;name=x\r\n" + body.left(16) + "\r\n" + QByteArray::number(body.size() - 16, 16)
+            + "\r\n" + body.mid(16) + "\r\n0\r\nX-Trailer: 1\r\n\r\n"
+        << true;
+    QTest::newRow("interim answer first")
+        << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + length + "\r\n" + body << true;
+    QTest::newRow("any status") << "HTTP/1.1 500 Oops\r\n" + length + "\r\n" + body << true;
+    QTest::newRow("cut short")
+        << "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size() + 10)
+            + "\r\n\r\n" + body << false;
+    QTest::newRow("chunks cut short")
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            + QByteArray::number(body.size(), 16) + "\r\n" + body << false;
+    QTest::newRow("bad chunk size")
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\n" + body << false;
+    QTest::newRow("bad length") << "HTTP/1.1 200 OK\r\nContent-Length: 1e3\r\n\r\n" + body << false;
+    QTest::newRow("length over the cap")
+        << "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + body << false;
+    QTest::newRow("not HTTP") << "SSH-2.0-OpenSSH_9.2\r\n\r\n" + body << false;
+}
+
+void TestUPnP::responseFraming()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(bool, described);
+    DescriptionServer server;
+    server.pages["/d.xml"] = {response, 0, false, true};
+    TUPnPDiscovery discovery;
+    QCOMPARE(Rebuild(discovery, {Heard(server.url("/d.xml"))}),
+             described ? QStringList{"127.0.0.1|Dev|Acme|Box 1"} : QStringList());
+}
+
+// A description comes only from the device that answered, named by its
+// exact address; the entry is keyed by that address. %1 is the port of a
+// description server on 127.0.0.1; `fetched` is the request it saw, if any.
+void TestUPnP::descriptionOnlyFromSender_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("fetched");
+    const QString lo = QStringLiteral("127.0.0.1");
+    const QString other = QStringLiteral("127.0.0.2");
+    QTest::newRow("own address") << lo << "http://127.0.0.1:%1/d.xml" << "/d.xml";
+    QTest::newRow("scheme in capitals") << lo << "HTTP://127.0.0.1:%1/d.xml" << "/d.xml";
+    QTest::newRow("query kept, fragment not")
+        << lo << "http://127.0.0.1:%1/d.xml?v=1#top" << "/d.xml?v=1";
+    QTest::newRow("user info naming the sender")
+        << other << "http://127.0.0.2:x@127.0.0.1:%1/d.xml" << "";
+    QTest::newRow("user info naming the target")
+        << lo << "http://127.0.0.1@127.0.0.1:%1/d.xml" << "";
+    QTest::newRow("another device's address") << other << "http://127.0.0.1:%1/d.xml" << "";
+    QTest::newRow("a name") << lo << "http://localhost:%1/d.xml" << "";
+    QTest::newRow("short form") << lo << "http://127.1:%1/d.xml" << "";
+    QTest::newRow("leading zero") << lo << "http://127.0.0.01:%1/d.xml" << "";
+    QTest::newRow("one number") << lo << "http://2130706433:%1/d.xml" << "";
+    QTest::newRow("trailing dot") << lo << "http://127.0.0.1.:%1/d.xml" << "";
+    QTest::newRow("IPv6 form") << lo << "http://[::ffff:127.0.0.1]:%1/d.xml" << "";
+    QTest::newRow("https") << lo << "https://127.0.0.1:%1/d.xml" << "";
+    QTest::newRow("no scheme") << lo << "127.0.0.1:%1/d.xml" << "";
+    QTest::newRow("port not a number") << lo << "http://127.0.0.1:+%1/d.xml" << "";
+    QTest::newRow("port zero") << lo << "http://127.0.0.1:0/d.xml" << "";
+    QTest::newRow("port too large") << lo << "http://127.0.0.1:65536/d.xml" << "";
+    QTest::newRow("blank in path") << lo << "http://127.0.0.1:%1/d.xml HTTP/1.0" << "";
+    QTest::newRow("control in path") << lo << "http://127.0.0.1:%1/d.xml\tX" << "";
+}
+
+void TestUPnP::descriptionOnlyFromSender()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, location);
+    QFETCH(QString, fetched);
+    DescriptionServer server;
+    server.pages["/d.xml"] = {Description("Device"), 0, false};
+    TUPnPDiscovery discovery;
+    const QString url = location.contains(QLatin1String("%1")) ? location.arg(server.port()) : location;
+    const QStringList devices = Rebuild(discovery, {Heard(url, sender)});
+    QCOMPARE(server.requests, fetched.isEmpty() ? QStringList() : QStringList{fetched});
+    if (fetched == QLatin1String("/d.xml"))
+        QCOMPARE(devices, QStringList{sender + "|Device|Acme|Box 1"});
+    else
+        QCOMPARE(devices, QStringList());
+}
+
+void TestUPnP::endlessDescriptionLeavesNoConnection_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("until close") << false;
+    QTest::newRow("chunked") << true;
+}
+
+// A device that never ends its description: each rebuild takes a bounded
+// part, the connection is closed by the time the rebuild is over and nothing
+// more is read from it; the well-behaved device is described every time.
+void TestUPnP::endlessDescriptionLeavesNoConnection()
+{
+    QFETCH(bool, chunked);
+    EndlessDevice endless(chunked);
+    DescriptionServer good(QHostAddress(QStringLiteral("127.0.0.2")));
+    good.pages["/d.xml"] = {Description("Good"), 0, false};
+    TUPnPDiscovery discovery;
+    const TSSDPAnswers answers{Heard(QStringLiteral("http://127.0.0.1:%1/d.xml").arg(endless.port)),
+                               Heard(good.url("/d.xml"))};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 before = endless.streamed;
+        QCOMPARE(Rebuild(discovery, answers), QStringList{"127.0.0.2|Good|Acme|Box 1"});
+        QTRY_COMPARE_WITH_TIMEOUT(endless.open.load(), 0, 1000);
+        QTest::qWait(100);
+        const qint64 taken = endless.streamed - before;
+        QVERIFY2(taken > 0 && taken < 4 * 1024 * 1024, qPrintable(QString::number(taken)));
+        QVERIFY(discovery.findChildren<QTcpSocket *>().isEmpty());
+    }
+    const qint64 streamed = endless.streamed;
+    QTest::qWait(200);
+    QCOMPARE(endless.streamed.load(), streamed);
+}
+
+// Fetches that end by time-out, by size, by a dropped connection or by a
+// newer rebuild print nothing (init() turns any warning into a failure).
+void TestUPnP::abortedFetchesAreSilent()
+{
+    DescriptionServer server;
+    TUPnPDiscovery discovery;
+    discovery.UPnPResponses = {Heard(server.url("/hang"))};
+    discovery.ProcessUPnPResponses();
+    QTest::qWait(100);
+    QCOMPARE(Rebuild(discovery, {Heard(server.url("/hang")), Heard(server.url("/endless")),
+                                 Heard(server.url("/drop"))}),
+             QStringList());
+    QCOMPARE(server.requests.count("/hang"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestUPnP)

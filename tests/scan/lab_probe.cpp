@@ -36,6 +36,8 @@ const Expected kHosts[] = {
     {80, "198.18.0.80 AS_HOST", "198.18.0.80 AS_HOST", false},
     {90, "198.18.0.90 AS_HOST", "198.18.0.90 AS_HOST", false},
     {100, "198.18.0.100 AS_HOST", "198.18.0.100 AS_HOST", false}, // port 80 accepts, never sends
+    {110, "198.18.0.110 AS_HOST", "198.18.0.110 AS_HOST", false}, // hostile UPnP devices
+    {111, "198.18.0.111 AS_HOST", "198.18.0.111 AS_HOST", false},
 };
 
 bool InLab()

@@ -165,7 +165,7 @@ void TstScanSession::clearOnStart()
     Setup(s, true);
     s.ReplaceHostList({THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5"))});
     s.UPnP().UPnPDevices.append({"192.168.1.5", "n", "m", "x"});
-    s.UPnP().UPnPResponses << "HTTP/1.1 200 OK";
+    s.UPnP().UPnPResponses << TSSDPAnswer{"192.168.1.5", "http://192.168.1.5/d.xml"};
     QSignalSpy completed(&s, &TScanSession::completed);
 
     QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::Started);

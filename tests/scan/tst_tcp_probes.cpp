@@ -151,6 +151,10 @@ void TstTcpProbes::serverName_data()
     QTest::newRow("eleventh line") << Lines(10) + "Server: nginx/1.24.0\r\n" << "nginx";
     QTest::newRow("twelfth line") << Lines(11) + "Server: nginx/1.24.0\r\n" << "";
     QTest::newRow("no header") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << "";
+    // A product word of any length is cut to a name's length.
+    QTest::newRow("100 KB product")
+        << "HTTP/1.1 200 OK\r\nServer: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n"
+        << QString(256, u'a');
 }
 
 void TstTcpProbes::serverName()
