@@ -4,7 +4,6 @@
 #include "base/ipv4.h"
 #include "results/arp_harvest.h"
 #include "results/host_table.h"
-#include "scan/probe_thread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,6 +11,7 @@
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
     , m_fullScan(std::make_shared<std::atomic<bool>>(false))
+    , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
 }
@@ -159,11 +159,7 @@ bool TScanSession::RefreshIP(const QString &ip)
 
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
-    TResolveHostThread *t = TResolveHostThread::CreateSingle(
-        address, m_selectedLocalIP, true, this,
-        [this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan);
-    t->FPingTimeout = pingTimeout;
-    t->start();
+    m_probes.Add({address, m_selectedLocalIP, pingTimeout});
 }
 
 void TScanSession::StartTicker()
@@ -175,8 +171,12 @@ void TScanSession::StartTicker()
         if (m_elapsedTicker.data() == t)
             emit elapsed(seconds);
     }, Qt::QueuedConnection);
-    m_elapsedTicker = t;
     t->start();
+    if (!t->isRunning() && !t->isFinished()) {
+        delete t; // no thread to be had: the run goes on without ticks
+        return;
+    }
+    m_elapsedTicker = t;
 }
 
 void TScanSession::StopTicker()
