@@ -3,6 +3,7 @@
 #include "app/program_name.h"
 
 #include "net/local_interfaces.h"
+#include "platform/process_setup.h"
 #include "reports/wake_on_lan.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"
@@ -54,6 +55,7 @@ int RunHeadless(int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
+    PrepareProcess();
 
     QTextStream out(stdout);
     QTextStream err(stderr);
