@@ -3,7 +3,7 @@
 #include "platform/adapters.h"
 #include "platform/neighbour_table.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 namespace ArpTable {
 
@@ -22,11 +22,13 @@ bool WriteTo(const QString &path)
 {
     QString text = Text();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // A scratch file read back at once: no need to wait for the disk, which
+    // on a busy machine took longer than the rest of a run's start.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(text.toLatin1());
-    return f.commit();
+    const QByteArray bytes = text.toLatin1();
+    return f.write(bytes) == bytes.size();
 }
 
 } // namespace ArpTable

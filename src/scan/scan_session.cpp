@@ -64,6 +64,7 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
 
     // The snapshot must be taken before any probe starts (the merge reads it).
     TakeArpSnapshot(m_arpSnapshot);
+    m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
     m_vendors.LoadEmbedded();
 
     m_resultsReceived = 0;
@@ -189,7 +190,8 @@ void TScanSession::StopTicker()
 void TScanSession::HostInfoMessage(const THostInfo &info)
 {
     // The PC has no entry for itself in its own ARP table.
-    const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC) : LookupArpMac(m_arpSnapshot, info.IP);
+    const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC)
+                                          : m_arpMacs.value(info.IP.toCaseFolded());
     MergeHostInfo(m_hostList, info, mac);
 
     ++m_resultsReceived;

@@ -10,6 +10,7 @@
 #include "scan/scan_input.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -121,6 +122,7 @@ private:
 
     THostList m_hostList;
     QStringList m_arpSnapshot;
+    QHash<QString, QString> m_arpMacs; // the snapshot's MACs by address, for the merge
     TMacVendorTable m_vendors;
     TUPnPDiscovery m_upnp;
     bool m_scanInProgress = false;
