@@ -6,6 +6,7 @@
 #include "results/host_table.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 TScanSession::TScanSession(QObject *parent)
@@ -14,6 +15,8 @@ TScanSession::TScanSession(QObject *parent)
     , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
+    // Ready long before the first run needs it.
+    TMacVendorTable::PrepareEmbedded();
 }
 
 TScanSession::~TScanSession()
@@ -65,7 +68,6 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     // The snapshot must be taken before any probe starts (the merge reads it).
     TakeArpSnapshot(m_arpSnapshot);
     m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
-    m_vendors.LoadEmbedded();
 
     m_resultsReceived = 0;
     m_scanInProgress = true;
@@ -129,6 +131,13 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     case ipsInvalid:
         break;
     }
+
+    // Only the final drawing reads the vendor table: it is taken up once the
+    // probes run (its index was built in the background).
+    QElapsedTimer vendorClock;
+    vendorClock.start();
+    m_vendors.LoadEmbedded();
+    qCDebug(lcScan, "vendor table ready after %.1f ms", double(vendorClock.nsecsElapsed()) / 1e6);
 
     qCDebug(lcScan, "run started: %d addresses from %s, ping time-out %d s, full scan %s",
             m_resultsExpected, qPrintable(m_selectedLocalIP), pingTimeout,
