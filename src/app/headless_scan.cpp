@@ -5,6 +5,7 @@
 #include "net/local_interfaces.h"
 #include "platform/process_setup.h"
 #include "reports/wake_on_lan.h"
+#include "results/vendor_table.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"
 #include "scan/speed_preset.h"
@@ -111,6 +112,8 @@ int RunHeadless(int &argc, char **argv)
         err.flush();
         return 2;
     }
+    // Indexed while the interfaces are read and the run starts.
+    TMacVendorTable::PrepareEmbedded();
 
     const TSpeedPreset *preset = nullptr;
     for (const TSpeedPreset &p : SpeedPresets)

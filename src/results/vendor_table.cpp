@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 const QString RandomizedMacText =
     QString::fromUtf8("Randomizowany MAC \xE2\x80\x93 brak wpisu w bazie (np Android)");
@@ -186,6 +187,9 @@ void TMacVendorTable::LoadEmbedded()
 
 void TMacVendorTable::PrepareEmbedded()
 {
+    static std::atomic<bool> asked {false};
+    if (asked.exchange(true))
+        return;
     // The global pool is waited for when the application ends.
     QThreadPool::globalInstance()->start([] { EmbeddedIndex(); });
 }

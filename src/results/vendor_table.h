@@ -24,8 +24,9 @@ class TMacVendorTable {
 public:
     // Reads the embedded item; replaces the table.
     void LoadEmbedded();
-    // Builds the embedded table's index on a worker thread now, so that a
-    // later LoadEmbedded() finds it ready (it waits when the build still runs).
+    // Builds the embedded table's index on a worker thread now (the first
+    // call only), so that a later LoadEmbedded() finds it ready; it waits
+    // when the build still runs.
     static void PrepareEmbedded();
     // Replaces the table by these lines (already decoded).
     void SetLines(const QStringList &lines);
