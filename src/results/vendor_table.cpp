@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <ctime>
 
 const QString RandomizedMacText =
     QString::fromUtf8("Randomizowany MAC \xE2\x80\x93 brak wpisu w bazie (np Android)");
@@ -107,9 +109,10 @@ std::shared_ptr<const TMacVendorTable::TIndex> BuildIndex(const QByteArray &byte
     qsizetype pos = 0;
     while (pos < n) {
         // One line; CR LF, LF and a lone CR each end one.
-        qsizetype end = pos;
-        while (end < n && d[end] != '\n' && d[end] != '\r')
-            ++end;
+        const char *lf = static_cast<const char *>(std::memchr(d + pos, '\n', size_t(n - pos)));
+        qsizetype end = lf ? lf - d : n;
+        if (const void *cr = std::memchr(d + pos, '\r', size_t(end - pos)))
+            end = static_cast<const char *>(cr) - d;
         qsizetype next = end < n && d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
 
         qsizetype b = pos;
@@ -157,16 +160,29 @@ std::shared_ptr<const TMacVendorTable::TIndex> BuildIndex(const QByteArray &byte
     return index;
 }
 
+// CPU time of the calling thread in nanoseconds (0 where unknown).
+qint64 ThreadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec t {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+#endif
+    return 0;
+}
+
 std::shared_ptr<const TMacVendorTable::TIndex> BuildEmbeddedIndex()
 {
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpu = ThreadCpuNs();
     const QByteArray data = ReadEmbeddedItem(QStringLiteral("mac_lookup_table.txt"));
     // The table is Windows-1250 unless it says otherwise by a byte-order mark.
     auto index = data.startsWith("\xEF\xBB\xBF") ? BuildIndex(data.mid(3), true)
                                                    : BuildIndex(data, false);
-    qCDebug(lcScan, "vendor table: %d prefixes indexed in %.1f ms", int(index->Prefixes.size()),
-            double(clock.nsecsElapsed()) / 1e6);
+    qCDebug(lcScan, "vendor table: %d prefixes indexed in %.1f ms (%.1f ms CPU)",
+            int(index->Prefixes.size()), double(clock.nsecsElapsed()) / 1e6,
+            double(ThreadCpuNs() - cpu) / 1e6);
     return index;
 }
 
