@@ -81,15 +81,18 @@ bool isOwnAddress(const in_addr &addr)
     return ::bind(s.fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
 }
 
-bool bindSource(int fd, const QString &localBindIP)
+// The socket itself finds out whether the address is ours: a bind that
+// fails leaves it unbound, as isOwnAddress() would have, without a second
+// socket per ping.
+void bindSource(int fd, const QString &localBindIP)
 {
     in_addr a {};
-    if (!parseIPv4(localBindIP, a) || !isOwnAddress(a))
-        return true; // nothing to bind to: not a failure
+    if (!parseIPv4(localBindIP, a))
+        return;
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
     sa.sin_addr = a;
-    return ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
+    ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
 }
 
 quint16 checksum(const unsigned char *data, size_t len)
@@ -255,8 +258,7 @@ int pingSocket(bool raw, const in_addr &dst, const QString &localBindIP, int tim
     Fd s(raw ? openRaw() : openDatagram());
     if (s.fd < 0)
         return -1;
-    if (!bindSource(s.fd, localBindIP))
-        return 0;
+    bindSource(s.fd, localBindIP);
     return exchange(s.fd, dst, raw, timeoutSeconds) ? 1 : 0;
 }
 
