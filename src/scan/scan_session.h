@@ -6,9 +6,11 @@
 #include "results/host_line.h"
 #include "results/vendor_table.h"
 #include "scan/elapsed_ticker.h"
+#include "scan/probe_pool.h"
 #include "scan/scan_input.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,7 +25,8 @@ struct TScanOptions {
     bool HidePhantomHostsARP = false; // no rows from the ARP table after an automatic run
 };
 
-// The state and control of scan runs: starts one probe thread per address,
+// The state and control of scan runs: starts one probe thread per address
+// (at most 256 at once, so a /24 all together; the rest wait their turn),
 // merges their records into the host table on this object's (the UI) thread
 // and tells when the run is complete. Needs no window; the window and the
 // headless mode both drive it, the same way.
@@ -119,6 +122,7 @@ private:
 
     THostList m_hostList;
     QStringList m_arpSnapshot;
+    QHash<QString, QString> m_arpMacs; // the snapshot's MACs by address, for the merge
     TMacVendorTable m_vendors;
     TUPnPDiscovery m_upnp;
     bool m_scanInProgress = false;
@@ -138,4 +142,7 @@ private:
     bool m_starting = false;    // inside Start()
     bool m_resultsDone = false; // every record of the run is in
     bool m_upnpPending = false; // this run's description fetches are still running
+
+    // Last: goes first, so no record reaches a half-destroyed session.
+    TProbePool m_probes;
 };
