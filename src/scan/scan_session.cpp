@@ -167,6 +167,27 @@ bool TScanSession::RefreshIP(const QString &ip)
     return true;
 }
 
+bool TScanSession::StartArpRefresh()
+{
+    if (m_scanInProgress)
+        return false;
+    const TBaseNetwork net = DetectBaseNetwork(m_selectedLocalIP);
+    m_scanBaseIP = net.ScanBaseIP;
+    m_scanStart = net.ScanStart;
+    m_scanEnd = net.ScanEnd;
+    m_resultsExpected = m_scanEnd - m_scanStart + 1;
+    m_resultsReceived = 0;
+    m_scanInProgress = true;
+    m_arpRefresh = true;
+    qCDebug(lcScan, "ARP refresh: %d addresses from %s", m_resultsExpected, qPrintable(m_selectedLocalIP));
+    emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    for (int i = m_scanStart; i <= m_scanEnd; ++i) {
+        StartProbe(m_scanBaseIP + QString::number(i), 1);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
     m_probes.Add({address, m_selectedLocalIP, pingTimeout});
@@ -198,6 +219,19 @@ void TScanSession::StopTicker()
 
 void TScanSession::HostInfoMessage(const THostInfo &info)
 {
+    // The refresh only fills the system's ARP cache: its records are counted
+    // and dropped.
+    if (m_arpRefresh) {
+        ++m_resultsReceived;
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+        if (m_resultsReceived == m_resultsExpected) {
+            m_arpRefresh = false;
+            m_scanInProgress = false;
+            emit arpRefreshed();
+        }
+        return;
+    }
+
     // The PC has no entry for itself in its own ARP table.
     const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC)
                                           : m_arpMacs.value(info.IP.toCaseFolded());

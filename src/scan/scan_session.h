@@ -64,6 +64,12 @@ public:
     // "Refresh this IP": probes one address again with a 1 s ping time-out;
     // no ARP snapshot, vendor reload, UPnP or ticker. False while a run is in progress.
     bool RefreshIP(const QString &ip);
+    // The refresh after the system started: every address of the selected
+    // /24 is probed once (1 s ping) so that the system's ARP cache fills; the
+    // records are counted, never merged; arpRefreshed() follows the last.
+    // False while a run is in progress.
+    bool StartArpRefresh();
+    bool ArpRefreshRunning() const { return m_arpRefresh; }
     // Handles one probe record (merge and run accounting). Probes call it on
     // this object's thread; public so tests and replays can feed records.
     void HostInfoMessage(const THostInfo &info);
@@ -105,6 +111,7 @@ signals:
     void progress(int received, int expected, int done, int total);
     void elapsed(quint32 seconds); // every tick of the run's ticker, and the final time
     void completed();
+    void arpRefreshed();
 
 private:
     void StartProbe(const QString &address, int pingTimeout);
@@ -140,6 +147,7 @@ private:
     int m_scanEnd = 0;
 
     bool m_starting = false;    // inside Start()
+    bool m_arpRefresh = false;  // the refresh after the system started is running
     bool m_resultsDone = false; // every record of the run is in
     bool m_upnpPending = false; // this run's description fetches are still running
 

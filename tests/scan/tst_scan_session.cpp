@@ -22,6 +22,7 @@ private slots:
     void probeThreadsThatCannotStart();
     void longListRunsInPortions();
     void sessionGoneDuringRun();
+    void arpRefreshCountsAndDrops();
 
 private:
     static void Setup(TScanSession &s, bool clearOnStart = false)
@@ -307,6 +308,31 @@ void TstScanSession::sessionGoneDuringRun()
     QSignalSpy completed(&s, &TScanSession::completed);
     QCOMPARE(s.Start(QStringLiteral("127.0.0.1"), 1), TScanSession::TStartResult::Started);
     QVERIFY(completed.wait(kRunTimeoutMs));
+}
+
+// The refresh after the system started probes the whole /24 of the
+// interface (here 127.0.0.0/24, all of which answers), counts every record
+// and keeps none of them.
+void TstScanSession::arpRefreshCountsAndDrops()
+{
+    TScanSession s;
+    Setup(s);
+    s.ReplaceHostList({THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5"))});
+    QSignalSpy refreshed(&s, &TScanSession::arpRefreshed);
+    QSignalSpy completed(&s, &TScanSession::completed);
+    QVERIFY(s.StartArpRefresh());
+    QVERIFY(s.ScanInProgress());
+    QVERIFY(s.ArpRefreshRunning());
+    QCOMPARE(s.ResultsExpected(), 254);
+    QCOMPARE(s.ScanBaseIP(), QStringLiteral("127.0.0."));
+    QVERIFY(!s.StartArpRefresh());
+    QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::RefusedBusy);
+    QVERIFY(refreshed.wait(kRunTimeoutMs));
+    QCOMPARE(s.ResultsReceived(), 254);
+    QVERIFY(!s.ScanInProgress());
+    QVERIFY(!s.ArpRefreshRunning());
+    QCOMPARE(s.HostList().size(), 1); // nothing merged
+    QCOMPARE(completed.size(), 0);   // no drawing follows
 }
 
 QTEST_GUILESS_MAIN(TstScanSession)
