@@ -52,6 +52,7 @@ class LabProbe : public QObject {
 
     QList<THostInfo> m_records;
     int m_threadsGone = 0;
+    int m_threadsStarted = 0;
 
     // Starts one probe that delivers into m_records on this (the main) thread.
     TResolveHostThread *Start(const QString &address, bool fullScan,
@@ -64,6 +65,7 @@ class LabProbe : public QObject {
         t->FPingTimeout = kTurbo;
         connect(t, &QObject::destroyed, this, [this] { ++m_threadsGone; });
         t->start();
+        ++m_threadsStarted;
         return t;
     }
 
@@ -86,6 +88,14 @@ private slots:
     {
         m_records.clear();
         m_threadsGone = 0;
+        m_threadsStarted = 0;
+    }
+
+    // A probe frees itself a little after its record arrives; the next case
+    // must not count it.
+    void cleanup()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_threadsGone, m_threadsStarted, 20000);
     }
 
     void probeHost_data()
