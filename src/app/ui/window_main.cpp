@@ -2,6 +2,7 @@
 #include "app/program_name.h"
 #include "app/ui/main_window.h"
 #include "platform/termination_signals.h"
+#include "reports/ui/report_viewer.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -30,6 +31,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    TReportViewer::PrepareProcess();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
     QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
