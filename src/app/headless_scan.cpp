@@ -3,9 +3,11 @@
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "net/local_interfaces.h"
+#include "platform/process_setup.h"
 #include "reports/html_report.h"
 #include "reports/scan_data_file.h"
 #include "reports/wake_on_lan.h"
+#include "results/vendor_table.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"
 
@@ -98,6 +100,8 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 {
+    // Indexed while the interfaces are read and the run starts.
+    TMacVendorTable::PrepareEmbedded();
     const TZtUDPS udps;
     QString localIP = options.Interface;
     if (localIP.isEmpty()) {
@@ -143,6 +147,7 @@ int RunHeadless(int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
+    PrepareProcess();
 
     QTextStream out(stdout);
     QTextStream err(stderr);

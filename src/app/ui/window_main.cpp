@@ -1,6 +1,7 @@
 // The window program: started by `dovevezover` with the user's command line.
 #include "app/program_name.h"
 #include "app/ui/main_window.h"
+#include "platform/process_setup.h"
 #include "platform/termination_signals.h"
 #include "reports/ui/report_viewer.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     TReportViewer::PrepareProcess();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
+    PrepareProcess();
     QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     TForm1 form;

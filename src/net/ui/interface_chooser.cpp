@@ -1,5 +1,7 @@
 #include "net/ui/interface_chooser.h"
 
+#include "app/ui/palette_colour.h"
+
 #include "net/local_interfaces.h"
 #include "scan/scan_session.h"
 
@@ -11,13 +13,6 @@ namespace {
 
 const QColor ForeignAddress(0xFF, 0x00, 0x80);
 const QColor VpnGrey(0x80, 0x80, 0x80);
-
-void SetTextColour(QLabel *label, const QColor &c)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, c);
-    label->setPalette(pal);
-}
 
 } // namespace
 
@@ -45,14 +40,14 @@ void TInterfaceChooser::FillInterfaceList()
 void TInterfaceChooser::cbNetInterfaceChange()
 {
     QString address = m_cbNetInterface->currentText().trimmed();
-    SetTextColour(m_lbVPN, VpnGrey);
+    SetPaletteColour(m_lbVPN, QPalette::WindowText, VpnGrey);
     const int blank = address.lastIndexOf(u' ');
     if (blank >= 0)
         address = address.mid(blank + 1).trimmed();
     m_session->SetSelectedLocalIP(address);
     m_lbVPN->hide();
     if (!m_udps->pcIPs().contains(address)) {
-        SetTextColour(m_lbVPN, ForeignAddress);
+        SetPaletteColour(m_lbVPN, QPalette::WindowText, ForeignAddress);
         m_lbVPN->show();
     }
 }
