@@ -16,21 +16,28 @@ QString PresetNames()
 }
 
 // The options that only make sense with --scan.
-const char *const kScanOnly[] = {"preset", "full", "show-macs", "hide-randomized", "hide-arp",
-                                 "no-upnp", "interface"};
+const QStringList kScanOnly = {QStringLiteral("preset"),    QStringLiteral("full"),
+                               QStringLiteral("hide-arp"),  QStringLiteral("no-upnp"),
+                               QStringLiteral("interface"), QStringLiteral("save-scd")};
+// The options that print or save host rows: with --scan or --load-scd.
+const QStringList kRowsOnly = {QStringLiteral("show-macs"), QStringLiteral("hide-randomized"),
+                               QStringLiteral("save-htmx")};
 
 } // namespace
 
 bool IsHeadlessInvocation(const QStringList &args)
 {
+    const QStringList actions = {QStringLiteral("scan"), QStringLiteral("wake"), QStringLiteral("load-scd"),
+                                 QStringLiteral("help")};
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i].section(u'=', 0, 0);
-        if (a == QLatin1String("--scan") || a == QLatin1String("--wake") || a == QLatin1String("--help")
-            || a == QLatin1String("-h"))
+        if (a == QLatin1String("-h"))
             return true;
-        for (const char *name : kScanOnly)
-            if (a == QLatin1String("--") + QLatin1String(name))
-                return true;
+        if (!a.startsWith(QLatin1String("--")))
+            continue;
+        const QString name = a.mid(2);
+        if (actions.contains(name) || kScanOnly.contains(name) || kRowsOnly.contains(name))
+            return true;
     }
     return false;
 }
@@ -43,6 +50,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "Do VE Vezover - console mode.\n"
         "Scans a local IPv4 network and prints one line per host, as the window's log shows it\n"
         "(without pictures; a Home Assistant server is marked [HA]), followed by a summary line.\n"
+        "The rows can be saved as scan data (.scd) and as an HTML report (.htmx), which the\n"
+        "window opens; --load-scd prints a saved file's rows the same way.\n"
+        "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
         "Reads and changes no window settings.\n"
         "Exit codes: 0 done, 1 a file or the system failed, 2 bad usage or target."));
     parser.addHelpOption();
@@ -65,12 +75,21 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const QCommandLineOption ifaceOpt(QStringLiteral("interface"),
         QStringLiteral("Local IPv4 address to scan from (default: the first local address)."),
         QStringLiteral("addr"));
+    const QCommandLineOption saveScdOpt(QStringLiteral("save-scd"),
+        QStringLiteral("With --scan: save the scan's rows as scan data (UTF-8) to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption saveHtmxOpt(QStringLiteral("save-htmx"),
+        QStringLiteral("With --scan or --load-scd: save the rows as an HTML report to FILE."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption loadScdOpt(QStringLiteral("load-scd"),
+        QStringLiteral("Print the rows of the scan data file FILE as a scan prints them (lines of fewer "
+                       "than five columns are skipped; no rows are added from the ARP table)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption wakeOpt(QStringLiteral("wake"),
         QStringLiteral("Send a Wake-on-LAN magic packet to MAC (00:11:22:33:44:55 or "
                        "00-11-22-33-44-55) and exit."),
         QStringLiteral("MAC"));
     parser.addOptions({scanOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
-                       ifaceOpt, wakeOpt});
+                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, wakeOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
                                  QStringLiteral("Scan target for --scan (may be empty)."),
                                  QStringLiteral("[TARGET]"));
@@ -87,15 +106,26 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
 
     const bool scan = parser.isSet(scanOpt);
     const bool wake = parser.isSet(wakeOpt);
-    if (scan && wake) {
-        error = QStringLiteral("--scan and --wake cannot be used together.");
+    const bool load = parser.isSet(loadScdOpt);
+    if (int(scan) + int(wake) + int(load) > 1) {
+        error = scan && wake ? QStringLiteral("--scan and --wake cannot be used together.")
+                             : QStringLiteral("--load-scd cannot be used together with --%1.")
+                                   .arg(scan ? QLatin1String("scan") : QLatin1String("wake"));
         return false;
     }
     if (!scan) {
-        for (const char *name : kScanOnly) {
-            if (parser.isSet(QString::fromLatin1(name))) {
-                error = QStringLiteral("--%1 goes with --scan.").arg(QLatin1String(name));
+        for (const QString &name : kScanOnly) {
+            if (parser.isSet(name)) {
+                error = QStringLiteral("--%1 goes with --scan.").arg(name);
                 return false;
+            }
+        }
+        if (!load) {
+            for (const QString &name : kRowsOnly) {
+                if (parser.isSet(name)) {
+                    error = QStringLiteral("--%1 goes with --scan or --load-scd.").arg(name);
+                    return false;
+                }
             }
         }
         if (!parser.positionalArguments().isEmpty()) {
@@ -103,6 +133,17 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
             return false;
         }
     }
+    // A file option given with an empty name is a mistake, not "no file".
+    for (const QCommandLineOption *file : {&saveScdOpt, &saveHtmxOpt, &loadScdOpt}) {
+        if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
+            error = QStringLiteral("--%1 needs a file name.").arg(file->names().first());
+            return false;
+        }
+    }
+    options.SaveScd = parser.value(saveScdOpt);
+    options.SaveHtmx = parser.value(saveHtmxOpt);
+    options.ShowMacs = parser.isSet(macsOpt);
+    options.HideRandomized = parser.isSet(hideRandOpt);
 
     if (wake) {
         options.Action = TConsoleOptions::TAction::Wake;
@@ -115,8 +156,13 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         }
         return true;
     }
+    if (load) {
+        options.Action = TConsoleOptions::TAction::LoadScanData;
+        options.LoadScd = parser.value(loadScdOpt);
+        return true;
+    }
     if (!scan) {
-        error = QStringLiteral("Nothing to do: give --scan [TARGET] or --wake MAC.");
+        error = QStringLiteral("Nothing to do: give --scan [TARGET], --load-scd FILE or --wake MAC.");
         return false;
     }
 
@@ -136,8 +182,6 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     }
     options.Target = parser.positionalArguments().join(u' ');
     options.FullScan = parser.isSet(fullOpt);
-    options.ShowMacs = parser.isSet(macsOpt);
-    options.HideRandomized = parser.isSet(hideRandOpt);
     options.HideArp = parser.isSet(hideArpOpt);
     options.NoUpnp = parser.isSet(noUpnpOpt);
     return true;

@@ -7,7 +7,7 @@
 
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
-    enum class TAction { Help, Scan, Wake };
+    enum class TAction { Help, Scan, Wake, LoadScanData };
     TAction Action = TAction::Help;
     QString Target; // --scan's target text (may be empty: the whole /24)
     const TSpeedPreset *Preset = nullptr;
@@ -18,6 +18,9 @@ struct TConsoleOptions {
     bool NoUpnp = false;
     QString Interface; // empty: the first local address
     QString WakeMac;
+    QString LoadScd;  // --load-scd: the scan data file to print
+    QString SaveScd;  // --save-scd: the scan's rows go there (with --scan)
+    QString SaveHtmx; // --save-htmx: the report goes there (with --scan or --load-scd)
 };
 
 // Exit codes of the console mode.

@@ -4,6 +4,8 @@
 #include "app/program_name.h"
 #include "net/local_interfaces.h"
 #include "platform/process_setup.h"
+#include "reports/html_report.h"
+#include "reports/scan_data_file.h"
 #include "reports/wake_on_lan.h"
 #include "results/vendor_table.h"
 #include "scan/progress_text.h"
@@ -38,6 +40,62 @@ int RunWake(const QString &mac, QTextStream &err)
         return kExitFailure;
     }
     return kExitDone;
+}
+
+// Prints the drawn rows and the summary's start; the caller ends the line.
+void PrintLog(const TComposedLog &log, QTextStream &out)
+{
+    for (const TLogLine &line : log.Lines)
+        out << ConsoleLine(line) << "\n";
+    out << "Hosts: " << log.Lines.size();
+}
+
+void PrintHidden(const TComposedLog &log, QTextStream &out)
+{
+    if (log.HiddenRandomCount > 0)
+        out << "   Randomized MACs hidden: " << log.HiddenRandomCount;
+    out << "\n";
+}
+
+// The files asked for, from the rows as drawn (vendor columns added);
+// each is written whole or not at all.
+int SaveFiles(const TConsoleOptions &options, const TScanSession &session, QTextStream &err)
+{
+    int exitCode = kExitDone;
+    QString error;
+    if (!options.SaveScd.isEmpty() && !SaveScanData(options.SaveScd, session.HostList(), &error)) {
+        err << error << "\n";
+        exitCode = kExitFailure;
+    }
+    if (!options.SaveHtmx.isEmpty() && !WriteHtmlReport(options.SaveHtmx, HtmlReportData(session), &error)) {
+        err << error << "\n";
+        exitCode = kExitFailure;
+    }
+    return exitCode;
+}
+
+int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
+{
+    THostList rows;
+    QString error;
+    if (!LoadScanData(options.LoadScd, rows, &error)) {
+        err << error << "\n";
+        return kExitFailure;
+    }
+    // The file's rows as they are: none added from this machine's ARP table.
+    const TZtUDPS udps;
+    TScanSession session;
+    session.SetLocalIdentity(udps.pcIP(), udps.pcMAC());
+    TScanOptions run;
+    run.HidePhantomHostsARP = true;
+    session.SetOptions(run);
+    session.ReplaceHostList(rows);
+
+    const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
+    PrintLog(log, out);
+    PrintHidden(log, out);
+    out.flush();
+    return SaveFiles(options, session, err);
 }
 
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
@@ -76,14 +134,11 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     loop.exec();
 
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
-    for (const TLogLine &line : log.Lines)
-        out << ConsoleLine(line) << "\n";
-    out << "Hosts: " << log.Lines.size() << "   " << session.ScanRangeText()
-        << "   time: " << FormatElapsed(session.LastElapsedSeconds());
-    if (log.HiddenRandomCount > 0)
-        out << "   Randomized MACs hidden: " << log.HiddenRandomCount;
-    out << "\n";
-    return kExitDone;
+    PrintLog(log, out);
+    out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
+    PrintHidden(log, out);
+    out.flush();
+    return SaveFiles(options, session, err);
 }
 
 } // namespace
@@ -110,6 +165,8 @@ int RunHeadless(int &argc, char **argv)
         return kExitDone;
     case TConsoleOptions::TAction::Wake:
         return RunWake(options.WakeMac, err);
+    case TConsoleOptions::TAction::LoadScanData:
+        return RunLoad(options, out, err);
     case TConsoleOptions::TAction::Scan:
         break;
     }

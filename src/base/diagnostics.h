@@ -11,3 +11,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcArp)   // vv.arp: the ARP table read, snapshot and 
 Q_DECLARE_LOGGING_CATEGORY(lcMdns)  // vv.mdns: queries and what their answers held
 Q_DECLARE_LOGGING_CATEGORY(lcUpnp)  // vv.upnp: the SSDP search, answers and description fetches
 Q_DECLARE_LOGGING_CATEGORY(lcScan)  // vv.scan: runs, probes started and records counted
+Q_DECLARE_LOGGING_CATEGORY(lcReport) // vv.report: reports and scan data written and read, copies shown, the viewer

@@ -2,9 +2,26 @@
 
 #include "base/text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString Shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
 
 QString DecodeTextBytes(const QByteArray &bytes)
 {
@@ -18,47 +35,112 @@ QString DecodeTextBytes(const QByteArray &bytes)
     return text;
 }
 
-bool ReadTextLines(const QString &path, QStringList &lines, qint64 maxBytes)
+TTextEncoding DetectTextEncoding(const QByteArray &bytes)
+{
+    const auto bom = QStringConverter::encodingForData(bytes);
+    if (!bom)
+        return TTextEncoding::System;
+    switch (*bom) {
+    case QStringConverter::Utf16LE:
+        return TTextEncoding::Utf16LeBom;
+    case QStringConverter::Utf16BE:
+        return TTextEncoding::Utf16BeBom;
+    default:
+        return TTextEncoding::Utf8Bom;
+    }
+}
+
+bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error, qint64 maxBytes)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), f.errorString()));
         return false;
+    }
     // A file that says it is larger is refused; one that grows while read is cut.
-    if (f.size() > maxBytes)
+    const QString tooLarge = QStringLiteral("Cannot open file \"%1\". It is larger than %2 bytes.")
+                                 .arg(Shown(path))
+                                 .arg(maxBytes);
+    if (f.size() > maxBytes) {
+        SetError(error, tooLarge);
         return false;
+    }
     const QByteArray bytes = f.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
+    if (f.error() != QFileDevice::NoError) {
+        SetError(error, QStringLiteral("Cannot read file \"%1\". %2").arg(Shown(path), f.errorString()));
         return false;
-    lines = SplitLines(DecodeTextBytes(bytes));
+    }
+    if (bytes.size() > maxBytes) {
+        SetError(error, tooLarge);
+        return false;
+    }
+    content.Lines = SplitLines(DecodeTextBytes(bytes));
+    content.Encoding = DetectTextEncoding(bytes);
+    return true;
+}
+
+bool ReadTextLines(const QString &path, QStringList &lines, qint64 maxBytes)
+{
+    TTextFileContent content;
+    if (!ReadTextFile(path, content, nullptr, maxBytes))
+        return false;
+    lines = content.Lines;
     return true;
 }
 
 QByteArray EncodeTextLines(const QStringList &lines, TTextEncoding encoding)
 {
+    QStringConverter::Encoding to = QStringConverter::Utf8;
+    bool mark = true;
+    switch (encoding) {
+    case TTextEncoding::System:
+        mark = false;
+        break;
+    case TTextEncoding::Utf8Bom:
+        break;
+    case TTextEncoding::Utf16LeBom:
+        to = QStringConverter::Utf16LE;
+        break;
+    case TTextEncoding::Utf16BeBom:
+        to = QStringConverter::Utf16BE;
+        break;
+    }
+    QStringEncoder encode(to);
     QByteArray out;
-    if (encoding == TTextEncoding::Utf8Bom)
-        out = QByteArrayLiteral("\xEF\xBB\xBF");
+    if (mark)
+        out = encode(QString(QChar(0xFEFF)));
+    const QByteArray lineEnd = encode(QStringLiteral("\r\n"));
     for (const QString &line : lines) {
-        out += line.toUtf8();
-        out += "\r\n";
+        out += encode(line);
+        out += lineEnd;
     }
     return out;
 }
 
-bool WriteTextLines(const QString &path, const QStringList &lines, TTextEncoding encoding)
+bool WriteTextLines(const QString &path, const QStringList &lines, TTextEncoding encoding, QString *error)
 {
     const QByteArray bytes = EncodeTextLines(lines, encoding);
     // Another process may replace or remove the file at the same moment;
     // QSaveFile's look at the old file can then fail once, so it is asked
     // again a few times.
+    QString reason;
     for (int attempt = 0; attempt < 3; ++attempt) {
         QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.open(QIODevice::WriteOnly)) {
+            reason = f.errorString();
             continue;
-        if (f.write(bytes) != bytes.size())
+        }
+        // commit() alone takes a short write of its buffer (a full disk) for
+        // success and would put a cut file in place; the flush tells.
+        if (f.write(bytes) != bytes.size() || !f.flush()) {
+            reason = f.errorString();
+            f.cancelWriting();
             continue;
+        }
         if (f.commit())
             return true;
+        reason = f.errorString();
     }
+    SetError(error, QStringLiteral("Cannot create file \"%1\". %2").arg(Shown(path), reason));
     return false;
 }

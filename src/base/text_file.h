@@ -10,21 +10,45 @@
 // the system's own text encoding, which is UTF-8 here.
 
 enum class TTextEncoding {
-    System,  // UTF-8 without a byte-order mark
-    Utf8Bom, // UTF-8 with a byte-order mark (reports; any text survives)
+    System,     // UTF-8 without a byte-order mark
+    Utf8Bom,    // UTF-8 with a byte-order mark (reports, scan data; any text survives)
+    Utf16LeBom, // UTF-16 little-endian with its mark
+    Utf16BeBom, // UTF-16 big-endian with its mark
 };
+
+// Largest file the readers take by default.
+inline constexpr qint64 kMaxTextFileBytes = 64 * 1024 * 1024;
 
 // Decodes file bytes: UTF-8/16/32 by their byte-order mark (which is not
 // part of the text), else as the system's encoding.
 QString DecodeTextBytes(const QByteArray &bytes);
 
+// The encoding the bytes announce by their byte-order mark, as they would be
+// written back (UTF-32, which is read too, is written back as UTF-8 with a
+// mark); System without a mark.
+TTextEncoding DetectTextEncoding(const QByteArray &bytes);
+
+// A whole text file: its lines and the encoding they were read in.
+struct TTextFileContent {
+    QStringList Lines;
+    TTextEncoding Encoding = TTextEncoding::System;
+};
+
+// Reads a whole file; false (and `content` untouched) when it cannot be read
+// or is larger than `maxBytes`, with `error` naming the file and the reason.
+bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error = nullptr,
+                  qint64 maxBytes = kMaxTextFileBytes);
+
 // The lines of a whole file; false (and `lines` untouched) when it cannot be
 // read or is larger than `maxBytes`.
-bool ReadTextLines(const QString &path, QStringList &lines, qint64 maxBytes = 64 * 1024 * 1024);
+bool ReadTextLines(const QString &path, QStringList &lines, qint64 maxBytes = kMaxTextFileBytes);
 
 // The bytes WriteTextLines writes.
 QByteArray EncodeTextLines(const QStringList &lines, TTextEncoding encoding);
 
-// Replaces the file as a whole (a reader never sees half of it); false when
-// it cannot be written.
-bool WriteTextLines(const QString &path, const QStringList &lines, TTextEncoding encoding);
+// Replaces the file as a whole: the lines go to a temporary file in the same
+// folder, which then takes the file's name, so a reader never sees half of
+// it and a failed write leaves the old file as it was. False when it cannot
+// be written, with `error` naming the file and the reason.
+bool WriteTextLines(const QString &path, const QStringList &lines, TTextEncoding encoding,
+                    QString *error = nullptr);

@@ -46,6 +46,7 @@ public:
     // The PC's own address and MAC (twelve hex digits): its row has no ARP
     // entry. Also makes the PC's network the scan base until a run starts.
     void SetLocalIdentity(const QString &pcIP, const QString &pcMAC);
+    const QString &PcMAC() const { return m_pcMAC; }
     // The interface chosen for scanning: bind address of every probe and base
     // of targets that give only last octets.
     void SetSelectedLocalIP(const QString &ip) { m_selectedLocalIP = ip; }

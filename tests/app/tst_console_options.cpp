@@ -1,6 +1,8 @@
 #include "app/console_options.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The console mode's command line: bad values and contradictions are
@@ -14,6 +16,7 @@ private slots:
     void consoleOrWindow();
     void exitCodes_data();
     void exitCodes();
+    void loadPrintsAndSavesTheReport();
 };
 
 using TAction = TConsoleOptions::TAction;
@@ -25,7 +28,7 @@ void TstConsoleOptions::parse_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<TAction>("action");
     QTest::addColumn<QString>("errorPart");
-    const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help;
+    const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
     QTest::newRow("scan the /24") << QStringList{"--scan"} << true << scan << "";
     QTest::newRow("scan a range, turbo") << QStringList{"--scan", "100-154", "--preset", "TURBO"} << true << scan << "";
@@ -49,6 +52,29 @@ void TstConsoleOptions::parse_data()
     QTest::newRow("target without scan") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "105"} << false << wake
                                          << "A target goes with --scan";
     QTest::newRow("unknown option") << QStringList{"--scan", "--fast"} << false << scan << "Unknown option";
+    // Files.
+    QTest::newRow("scan saving both files") << QStringList{"--scan", "--save-scd", "a.scd", "--save-htmx=b.htmx"}
+                                            << true << scan << "";
+    QTest::newRow("load") << QStringList{"--load-scd", "a.scd", "--show-macs", "--hide-randomized"} << true << load
+                          << "";
+    QTest::newRow("load and report") << QStringList{"--load-scd", "a.scd", "--save-htmx", "b.htmx"} << true << load
+                                     << "";
+    QTest::newRow("save-scd without scan") << QStringList{"--save-scd", "a.scd"} << false << scan
+                                           << "--save-scd goes with --scan";
+    QTest::newRow("load and save-scd") << QStringList{"--load-scd", "a.scd", "--save-scd", "b.scd"} << false << load
+                                       << "--save-scd goes with --scan";
+    QTest::newRow("report alone") << QStringList{"--save-htmx", "b.htmx"} << false << scan
+                                  << "--save-htmx goes with --scan or --load-scd";
+    QTest::newRow("wake and report") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "--save-htmx", "b.htmx"} << false
+                                     << wake << "--save-htmx goes with --scan or --load-scd";
+    QTest::newRow("load and scan") << QStringList{"--scan", "--load-scd", "a.scd"} << false << scan
+                                   << "--load-scd cannot be used together with --scan";
+    QTest::newRow("load and wake") << QStringList{"--load-scd", "a.scd", "--wake", "00:1A:2B:3C:4D:5E"} << false
+                                   << wake << "--load-scd cannot be used together with --wake";
+    QTest::newRow("empty file name") << QStringList{"--scan", "--save-htmx="} << false << scan
+                                     << "--save-htmx needs a file name";
+    QTest::newRow("load with a scan option") << QStringList{"--load-scd", "a.scd", "--preset", "turbo"} << false << load
+                                             << "--preset goes with --scan";
 }
 
 void TstConsoleOptions::parse()
@@ -75,6 +101,8 @@ void TstConsoleOptions::consoleOrWindow_data()
     QTest::newRow("--scan") << QStringList{"--scan"} << true;
     QTest::newRow("--wake=") << QStringList{"--wake=00:11:22:33:44:55"} << true;
     QTest::newRow("a scan option alone is still the console's") << QStringList{"--preset", "turbo"} << true;
+    QTest::newRow("--load-scd=") << QStringList{"--load-scd=a.scd"} << true;
+    QTest::newRow("a report option alone") << QStringList{"--save-htmx", "b.htmx"} << true;
 }
 
 void TstConsoleOptions::consoleOrWindow()
@@ -95,6 +123,9 @@ void TstConsoleOptions::exitCodes_data()
     QTest::newRow("bad interface") << QStringList{"--scan", "--interface", "999.1.1.1"} << 2 << "Invalid --interface";
     QTest::newRow("scan and wake") << QStringList{"--scan", "--wake", "00:11:22:33:44:55"} << 2 << "together";
     QTest::newRow("failed send") << QStringList{"--wake", "00:11:22:33:44:55"} << 1 << "could not be sent";
+    QTest::newRow("save-scd without scan") << QStringList{"--save-scd", "a.scd"} << 2 << "goes with --scan";
+    QTest::newRow("missing scan data") << QStringList{"--load-scd", "/nonexistent/ScanData.scd"} << 1
+                                       << "Cannot open file \"/nonexistent/ScanData.scd\". No such file or directory";
 }
 
 void TstConsoleOptions::exitCodes()
@@ -108,6 +139,53 @@ void TstConsoleOptions::exitCodes()
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY2(QString::fromUtf8(p.readAllStandardError()).contains(stderrPart), qPrintable(stderrPart));
     QVERIFY(p.readAllStandardOutput().isEmpty());
+}
+
+// --load-scd prints a file's rows as a scan prints them and --save-htmx
+// writes their report; a report that cannot be written fails (exit 1) and
+// leaves an existing file as it was.
+void TstConsoleOptions::loadPrintsAndSavesTheReport()
+{
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("ScanData.scd"));
+    QFile in(scd);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("\xEF\xBB\xBF"
+             "192.168.1.20\tnas [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\tSynology\r\n"
+             "192.168.1.40\tbroken\r\n"
+             "192.168.1.50\thomeassistant\tTrue\tDC:A6:32:00:00:50\tFalse\r\n");
+    in.close();
+    const QString program = qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover");
+    const QString htmx = dir.filePath(QStringLiteral("out.htmx"));
+
+    QProcess p;
+    p.start(program, {"--load-scd", scd, "--show-macs", "--save-htmx", htmx});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(out.size(), 3);
+    QVERIFY2(out[0].contains(QStringLiteral("192.168.1.20")) && out[0].contains(QStringLiteral("nas [HTTP]"))
+                 && out[0].contains(QStringLiteral("00:11:32:00:00:20")),
+             qPrintable(out[0]));
+    QVERIFY2(out[1].contains(QStringLiteral("homeassistant [HA]")), qPrintable(out[1]));
+    QCOMPARE(out[2], QStringLiteral("Hosts: 2"));
+    QFile report(htmx);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
+    const QString page = QString::fromUtf8(bytes);
+    QVERIFY(page.contains(QStringLiteral("<a href=\"http://192.168.1.20/\" target=\"_blank\">nas [HTTP]</a>")));
+    QVERIFY(page.contains(QStringLiteral("<a href=\"wol:DC:A6:32:00:00:50\" target=\"_blank\">")));
+    report.close();
+
+    // An existing report stays as it was when the new one cannot be written.
+    const QString blocked = dir.filePath(QStringLiteral("no-such-folder/out.htmx"));
+    p.start(program, {"--load-scd", scd, "--save-htmx", blocked});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(blocked) && err.contains(QStringLiteral("No such file")), qPrintable(err));
+    QVERIFY(!QFile::exists(blocked));
 }
 
 QTEST_GUILESS_MAIN(TstConsoleOptions)

@@ -1,6 +1,10 @@
 #include "base/text.h"
 #include "base/text_file.h"
 
+#include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +21,9 @@ private slots:
     void writeEndsEveryLineWithCrLf();
     void roundTripKeepsAnyText();
     void unreadableOrOversizedFileLeavesLinesAlone();
+    void encodingIsKeptForWritingBack_data();
+    void encodingIsKeptForWritingBack();
+    void failuresNameTheFileAndTheReason();
 };
 
 void TstTextFile::splitLines_data()
@@ -106,6 +113,68 @@ void TstTextFile::unreadableOrOversizedFileLeavesLinesAlone()
     QVERIFY(WriteTextLines(big, {QString(100, u'x')}, TTextEncoding::System));
     QVERIFY(!ReadTextLines(big, lines, 50));
     QCOMPARE(lines, QStringList{QStringLiteral("kept")});
+}
+
+void TstTextFile::encodingIsKeptForWritingBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TTextEncoding>("encoding");
+    const QStringList lines{QStringLiteral("żółw"), QStringLiteral("ok")};
+    QTest::newRow("no mark") << EncodeTextLines(lines, TTextEncoding::System) << TTextEncoding::System;
+    QTest::newRow("UTF-8") << EncodeTextLines(lines, TTextEncoding::Utf8Bom) << TTextEncoding::Utf8Bom;
+    QTest::newRow("UTF-16 LE") << EncodeTextLines(lines, TTextEncoding::Utf16LeBom) << TTextEncoding::Utf16LeBom;
+    QTest::newRow("UTF-16 BE") << EncodeTextLines(lines, TTextEncoding::Utf16BeBom) << TTextEncoding::Utf16BeBom;
+}
+
+// What was read in an encoding is written back in it, byte for byte.
+void TstTextFile::encodingIsKeptForWritingBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TTextEncoding, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    TTextFileContent content;
+    QVERIFY(ReadTextFile(path, content));
+    QCOMPARE(content.Lines, (QStringList{QStringLiteral("żółw"), QStringLiteral("ok")}));
+    QCOMPARE(content.Encoding, encoding);
+    QCOMPARE(EncodeTextLines(content.Lines, content.Encoding), bytes);
+    QCOMPARE(DetectTextEncoding(bytes), encoding);
+}
+
+void TstTextFile::failuresNameTheFileAndTheReason()
+{
+    QTemporaryDir dir;
+    QString error;
+    TTextFileContent content;
+    const QString missing = dir.filePath(QStringLiteral("missing.scd"));
+    QVERIFY(!ReadTextFile(missing, content, &error));
+    QVERIFY2(error.contains(missing) && error.contains(QStringLiteral("No such file")), qPrintable(error));
+
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/x.htmx"));
+    QVERIFY(!WriteTextLines(nowhere, {QStringLiteral("a")}, TTextEncoding::Utf8Bom, &error));
+    QVERIFY2(error.contains(nowhere) && error.contains(QStringLiteral("No such file")), qPrintable(error));
+
+    // A failed replace (here: the file size limit stops the write) leaves
+    // the old file as it was, and nothing beside it.
+    const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+    QVERIFY(WriteTextLines(kept, {QStringLiteral("old")}, TTextEncoding::System));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{16, limit.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteTextLines(kept, {QString(100, u'n')}, TTextEncoding::System, &error);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QVERIFY(!written);
+    QVERIFY2(error.contains(kept), qPrintable(error));
+    QStringList lines;
+    QVERIFY(ReadTextLines(kept, lines));
+    QCOMPARE(lines, QStringList{QStringLiteral("old")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
 }
 
 QTEST_GUILESS_MAIN(TstTextFile)

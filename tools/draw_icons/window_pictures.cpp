@@ -357,6 +357,23 @@ void DrawInfo(QPainter &p)
     LetterDisc(p, QRectF(1, 1, 14, 14), Qt::NoPen, QColor(0x2B, 0x6C, 0xC4), Font("DejaVu Serif", 11),
                QStringLiteral("i"));
 }
+// The viewer's BACK and FORWARD: a blue arrow in a light disc.
+void DrawBrowserArrow(QPainter &p, bool back)
+{
+    p.setPen(QPen(QColor(0x1A, 0x5C, 0xB0), 1));
+    p.setBrush(QColor(0xE6, 0xF0, 0xFC));
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QPen arrow(QColor(0x1A, 0x5C, 0xB0), 2);
+    arrow.setCapStyle(Qt::RoundCap);
+    arrow.setJoinStyle(Qt::RoundJoin);
+    p.setPen(arrow);
+    p.setBrush(Qt::NoBrush);
+    const qreal dir = back ? -1 : 1;
+    const qreal tip = 8 + dir * 4;
+    p.drawLine(QPointF(8 - dir * 4, 8), QPointF(tip, 8));
+    p.drawPolyline(QPolygonF{QPointF(tip - dir * 3.5, 4.5), QPointF(tip, 8), QPointF(tip - dir * 3.5, 11.5)});
+}
+
 } // namespace
 
 std::vector<TWindowPicture> WindowPictures()
@@ -372,6 +389,8 @@ std::vector<TWindowPicture> WindowPictures()
     all.push_back({QStringLiteral("open_scan_data"), 24, 24, DrawOpenScanData});
     all.push_back({QStringLiteral("open_report"), 24, 24, DrawOpenReport});
     all.push_back({QStringLiteral("ip_help"), 20, 20, DrawIpHelp});
+    all.push_back({QStringLiteral("browser_back"), 16, 16, [](QPainter &p) { DrawBrowserArrow(p, true); }});
+    all.push_back({QStringLiteral("browser_forward"), 16, 16, [](QPainter &p) { DrawBrowserArrow(p, false); }});
     const std::pair<const char *, void (*)(QPainter &)> menu[] = {
         {"web_browser", DrawWebBrowser}, {"ping_console", DrawPingConsole},
         {"html_report", DrawHtmlReport}, {"save_data", DrawSaveData},

@@ -76,6 +76,8 @@ QIcon AboutButtonIcon() { return Picture("about_button"); }
 QIcon OpenScanDataIcon() { return Picture("open_scan_data"); }
 QIcon OpenReportIcon() { return Picture("open_report"); }
 QIcon IpHelpIcon() { return Picture("ip_help"); }
+QPixmap BrowserBackPixmap() { return PicturePixmap(QStringLiteral("browser_back")); }
+QPixmap BrowserForwardPixmap() { return PicturePixmap(QStringLiteral("browser_forward")); }
 
 QIcon WebBrowserIcon() { return Picture("menu_web_browser"); }
 QIcon PingConsoleIcon() { return Picture("menu_ping_console"); }

@@ -13,6 +13,8 @@ QIcon AboutButtonIcon();
 QIcon OpenScanDataIcon();
 QIcon OpenReportIcon();
 QIcon IpHelpIcon();
+QPixmap BrowserBackPixmap();    // the viewer's BACK, 16 x 16: a left arrow in a disc
+QPixmap BrowserForwardPixmap(); // and FORWARD
 
 // The log menu's pictures, 16 x 16 (and twice that for dense screens).
 QIcon WebBrowserIcon();     // a globe

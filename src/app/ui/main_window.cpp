@@ -11,6 +11,9 @@
 #include "net/ui/interface_chooser.h"
 #include "platform/shell_open.h"
 #include "reports/ui/form_settings.h"
+#include "reports/ui/report_files.h"
+#include "reports/ui/report_viewer.h"
+#include "reports/ui/scan_data_files.h"
 #include "results/ui/host_actions.h"
 #include "results/ui/log_controller.h"
 #include "scan/ui/scan_run_controller.h"
@@ -149,6 +152,15 @@ void TForm1::ConnectControllers()
 
     m_interfaces = new TInterfaceChooser(&m_session, ZtUDPS1.get(), m_ui.cbNetInterface, m_ui.lbVPN, this);
 
+    m_viewer = new TReportViewer(this);
+    m_reportFiles = new TReportFiles(&m_session, m_viewer, ZtFormSR1, this, m_ui.btnOpenReport, this);
+    m_scanDataFiles = new TScanDataFiles(&m_session, m_log, ZtFormSR1, this, m_ui.btnOpenScanData, this);
+    connect(m_hostActions, &THostActions::saveReportRequested, m_reportFiles,
+            &TReportFiles::SaveallasHTMLReport1Click);
+    connect(m_hostActions, &THostActions::saveScanDataRequested, m_scanDataFiles,
+            &TScanDataFiles::SaveSCANdata1Click);
+    m_hostActions->SetPageViewer([this](const QUrl &url) { return m_viewer->ShowPage(url); });
+
     connect(m_log, &TLogController::controlsRequested, this, &TForm1::EnableDisableControls);
     connect(m_scanRun, &TScanRunController::controlsRequested, this, &TForm1::EnableDisableControls);
     connect(m_hostActions, &THostActions::refreshRequested, m_scanRun, &TScanRunController::RefreshIP1Click);
@@ -192,6 +204,8 @@ void TForm1::FormCreate()
     // neighbouring controls come from the application style (program
     // entry); hints stay up 8 s (eventFilter).
     ClassifyStartupArgs(QCoreApplication::arguments(), StartedWithReport, StartedWithScanData);
+    // FOnEdgeIsReady: the viewer's first page opens the start-up report.
+    m_viewer->SetOnEdgeIsReady(StartedWithReport, [this] { m_reportFiles->OpenStartupReport(); });
 
     m_ui.PageControl->setCurrentWidget(m_ui.tbScaner);
     setWindowTitle(QStringLiteral("Do VE Vezover"));
@@ -268,6 +282,12 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormShow()
 {
+    if (StartedWithScanData) {
+        StartedWithScanData = false;
+        m_scanDataFiles->StartLoadAtStart(QCoreApplication::arguments().value(1));
+    }
+    // The window is up first; the web engine starts from the event loop.
+    m_viewer->CreateLater();
     KeepFormOnScreen(this);
 }
 
@@ -382,6 +402,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     SaveSettings();
+    m_viewer->CloseWindow();
 }
 
 void TForm1::EndSessionClose()

@@ -13,13 +13,17 @@
 class TInterfaceChooser;
 class THostActions;
 class TLogController;
+class TReportFiles;
+class TReportViewer;
+class TScanDataFiles;
 class TScanRunController;
 class TZtFormSR;
 class TfrmAbout;
 
 // The main window: builds its controls, wires them to one controller per
-// capability (scan run, log, host actions, interface choice), keeps the
-// options and their settings, and owns the close rules. Everything here
+// capability (scan run, log, host actions, interface choice, report viewer,
+// report and scan data files), keeps the options and their settings, and
+// owns the close rules. Everything here
 // lives on the UI thread.
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -99,4 +103,7 @@ private:
     TLogController *m_log = nullptr;
     TScanRunController *m_scanRun = nullptr;
     TInterfaceChooser *m_interfaces = nullptr;
+    TReportViewer *m_viewer = nullptr;
+    TReportFiles *m_reportFiles = nullptr;
+    TScanDataFiles *m_scanDataFiles = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/ui/main_window.h"
 #include "platform/process_setup.h"
 #include "platform/termination_signals.h"
+#include "reports/ui/report_viewer.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -31,6 +32,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    TReportViewer::PrepareProcess();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
     PrepareProcess();

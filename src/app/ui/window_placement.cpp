@@ -100,3 +100,35 @@ void KeepFormOnScreen(QWidget *form)
     if (p != r.topLeft())
         form->setGeometry(form->geometry().translated(p - r.topLeft()));
 }
+
+void SetWindowTopmost(QWidget *window, bool topmost, bool activate)
+{
+    if (!window)
+        return;
+    if (window->testAttribute(Qt::WA_WState_Created)
+        && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) {
+        if (activate) {
+            window->raise();
+            window->activateWindow();
+        }
+        return;
+    }
+    // Changing the flag re-creates the native window and hides it; put it
+    // back where it was.
+    const bool wasVisible = window->isVisible();
+    const QRect geometry = window->geometry();
+    const Qt::WindowStates state = window->windowState();
+    const bool noActivate = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (wasVisible) {
+        window->setGeometry(geometry);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+        window->setWindowState(state);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+    }
+    if (activate) {
+        window->raise();
+        window->activateWindow();
+    }
+}

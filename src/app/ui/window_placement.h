@@ -19,3 +19,7 @@ QRect OuterRect(const QWidget *form);
 // Applies KeepRectOnScreen to a top-level window's outer rectangle over the
 // real screens.
 void KeepFormOnScreen(QWidget *form);
+
+// Puts the window into or out of the always-on-top layer without changing
+// its place or size; it is activated only when `activate` is true.
+void SetWindowTopmost(QWidget *window, bool topmost, bool activate);

@@ -82,13 +82,10 @@ void THostActions::BuildMenu()
     connect(AddItem(QStringLiteral("Ping this IP  (CTRL+ENTER)"), "PingthisIP1"),
             &QAction::triggered, this, &THostActions::PingInConsole);
     m_pop->addSeparator();
-    // The report and the scan data file are not written yet: shown, but disabled.
-    QAction *saveReport = AddItem(QStringLiteral("Save as HTMX Report"), "SaveallasHTMLReport1");
-    saveReport->setEnabled(false);
-    connect(saveReport, &QAction::triggered, this, &THostActions::saveReportRequested);
-    QAction *saveData = AddItem(QStringLiteral("Save SCAN data"), "SaveSCANdata1");
-    saveData->setEnabled(false);
-    connect(saveData, &QAction::triggered, this, &THostActions::saveScanDataRequested);
+    connect(AddItem(QStringLiteral("Save as HTMX Report"), "SaveallasHTMLReport1"), &QAction::triggered, this,
+            &THostActions::saveReportRequested);
+    connect(AddItem(QStringLiteral("Save SCAN data"), "SaveSCANdata1"), &QAction::triggered, this,
+            &THostActions::saveScanDataRequested);
     m_pop->addSeparator();
     connect(AddItem(QStringLiteral("Refresh this IP"), "RefreshIP1"), &QAction::triggered, this,
             [this] { emit refreshRequested(m_selectedIP); });
@@ -214,8 +211,8 @@ void THostActions::MemoLogDblClick()
         ShowErrorBox(QStringLiteral("Brak znanej usługi HTTP dla tego hosta."));
         return;
     }
-    // The report viewer will take these pages once it exists; until then the
-    // default browser shows them.
+    if (m_viewPage && m_viewPage(url))
+        return;
     OpenUrl(url);
 }
 

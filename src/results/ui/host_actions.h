@@ -30,6 +30,8 @@ public:
     using TPingStarter = std::function<bool(const QString &ip, QString *error)>;
     using TWakeSender = std::function<bool(const QString &mac)>;
     using TMenuShower = std::function<void(QMenu *menu, const QPoint &globalPos)>;
+    // Shows a page in the program's own viewer; false when it cannot show pages.
+    using TPageViewer = std::function<bool(const QUrl &)>;
 
     // `hideRandomized` tells whether "Hide devices with randomized MAC
     // addresses" is ticked; `setStatusText` sets status bar panel 1.
@@ -76,14 +78,15 @@ public:
     void SetPingStarter(TPingStarter starter) { m_startPing = std::move(starter); }
     void SetWakeSender(TWakeSender sender) { m_sendWake = std::move(sender); }
     void SetMenuShower(TMenuShower shower) { m_showMenu = std::move(shower); }
+    // The report viewer: a double click shows the host's page there when it
+    // can; without one (or while it cannot) the default browser does.
+    void SetPageViewer(TPageViewer viewer) { m_viewPage = std::move(viewer); }
 
 signals:
     void refreshRequested(const QString &ip); // "Refresh this IP"
     void infoRequested();                     // "Info"
-    // The save items stay disabled until their files exist; whoever enables
-    // them listens here.
-    void saveReportRequested();
-    void saveScanDataRequested();
+    void saveReportRequested();   // "Save as HTMX Report"
+    void saveScanDataRequested(); // "Save SCAN data"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -107,6 +110,7 @@ private:
     TPingStarter m_startPing;
     TWakeSender m_sendWake;
     TMenuShower m_showMenu;
+    TPageViewer m_viewPage;
 
     QMenu *m_pop = nullptr;
     bool m_menuAttached = false;

@@ -28,6 +28,8 @@ private slots:
         QTest::newRow("OpenScanDataIcon") << drawn(OpenScanDataIcon(), 24) << QSize(24, 24);
         QTest::newRow("OpenReportIcon") << drawn(OpenReportIcon(), 24) << QSize(24, 24);
         QTest::newRow("IpHelpIcon") << drawn(IpHelpIcon(), 20) << QSize(20, 20);
+        QTest::newRow("BrowserBackPixmap") << BrowserBackPixmap() << QSize(16, 16);
+        QTest::newRow("BrowserForwardPixmap") << BrowserForwardPixmap() << QSize(16, 16);
         const std::pair<const char *, QIcon> menu[] = {
             {"WebBrowserIcon", WebBrowserIcon()}, {"PingConsoleIcon", PingConsoleIcon()},
             {"HtmlReportIcon", HtmlReportIcon()}, {"SaveDataIcon", SaveDataIcon()},

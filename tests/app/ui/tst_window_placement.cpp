@@ -71,6 +71,28 @@ private slots:
         KeepFormOnScreen(&w);
         QCOMPARE(w.frameGeometry().right(), work.right());
     }
+
+    void setWindowTopmostKeepsPlace()
+    {
+        QWidget w;
+        w.setGeometry(120, 130, 320, 240);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect before = w.geometry();
+        SetWindowTopmost(&w, true, false);
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.geometry(), before);
+        SetWindowTopmost(&w, false, true);
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.geometry(), before);
+
+        QWidget hidden;
+        SetWindowTopmost(&hidden, true, false);
+        QVERIFY(!hidden.isVisible());
+        QVERIFY(hidden.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
 };
 
 QTEST_MAIN(TestWindowPlacement)

@@ -77,6 +77,7 @@ private slots:
     void copyText();
     void doubleClick_data();
     void doubleClick();
+    void doubleClickUsesTheViewerWhenItCan();
     void ctrlEnterPings();
     void whatCannotStartIsTold();
     void menuItemsActOnSelection();
@@ -172,7 +173,7 @@ void TestHostActions::menuEntries()
     const QStringList expected{
         "Open in external web browser|Openinexternalwebbrowser1|1",
         "-", "Ping this IP  (CTRL+ENTER)|PingthisIP1|1", "-",
-        "Save as HTMX Report|SaveallasHTMLReport1|0", "Save SCAN data|SaveSCANdata1|0", "-",
+        "Save as HTMX Report|SaveallasHTMLReport1|1", "Save SCAN data|SaveSCANdata1|1", "-",
         "Refresh this IP|RefreshIP1|1", "Wake On Lan|WakeOnLan1|1", "-",
         "Copy to clipboard|CopytoclipboardIPMACHost1|1",
         "Browse Shared Folders|BrowseSharedFolders1|0", "-", "Info|Info1|1"};
@@ -183,12 +184,20 @@ void TestHostActions::menuEntries()
                                           + QString::number(a->isEnabled()));
     QCOMPARE(actual, expected);
 
-    // Browse Shared Folders and the save items stay disabled after any right click.
+    // Browse Shared Folders stays disabled after any right click; the save
+    // items stay enabled and ask for their files.
+    QSignalSpy saveReport(m_actions.get(), &THostActions::saveReportRequested);
+    QSignalSpy saveData(m_actions.get(), &THostActions::saveScanDataRequested);
     for (int line : {0, 1, 2}) {
         Click(line, Qt::RightButton);
-        for (const char *name : {"BrowseSharedFolders1", "SaveallasHTMLReport1", "SaveSCANdata1"})
-            QVERIFY(!pop->findChild<QAction *>(name)->isEnabled());
+        QVERIFY(!pop->findChild<QAction *>("BrowseSharedFolders1")->isEnabled());
+        for (const char *name : {"SaveallasHTMLReport1", "SaveSCANdata1"}) {
+            QVERIFY(pop->findChild<QAction *>(name)->isEnabled());
+            pop->findChild<QAction *>(name)->trigger();
+        }
     }
+    QCOMPARE(saveReport.size(), 3);
+    QCOMPARE(saveData.size(), 3);
 }
 
 void TestHostActions::leftClickSelectsRow_data()
@@ -439,6 +448,34 @@ void TestHostActions::doubleClick()
     m_actions->pop()->findChild<QAction *>("Openinexternalwebbrowser1")->trigger();
     QCOMPARE(m_opened, url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(url)});
     QCOMPARE(m_boxes.size(), url.isEmpty() ? 1 : 0);
+}
+
+// The viewer shows the page when it can; "Open in external web browser"
+// always goes to the default browser.
+void TestHostActions::doubleClickUsesTheViewerWhenItCan()
+{
+    QList<QUrl> viewed;
+    bool viewerReady = true;
+    m_actions->SetPageViewer([&](const QUrl &u) {
+        if (viewerReady)
+            viewed << u;
+        return viewerReady;
+    });
+    Click(0); // Home Assistant
+    m_actions->MemoLogDblClick();
+    QCOMPARE(viewed, QList<QUrl>{QUrl("http://192.168.1.1:8123/")});
+    QVERIFY(m_opened.isEmpty());
+    m_actions->Openinexternalwebbrowser1Click();
+    QCOMPARE(m_opened, QList<QUrl>{QUrl("http://192.168.1.1:8123/")});
+    QCOMPARE(viewed.size(), 1);
+
+    m_opened.clear();
+    viewerReady = false; // no web view (yet, or at all)
+    Click(1);
+    m_actions->MemoLogDblClick();
+    QCOMPARE(m_opened, QList<QUrl>{QUrl("http://192.168.1.10/")});
+    QCOMPARE(viewed.size(), 1);
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestHostActions::ctrlEnterPings()

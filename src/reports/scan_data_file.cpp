@@ -1,0 +1,39 @@
+#include "reports/scan_data_file.h"
+
+#include "base/diagnostics.h"
+#include "base/text_file.h"
+
+bool SaveScanData(const QString &fileName, const THostList &rows, QString *error)
+{
+    QStringList lines;
+    lines.reserve(rows.size());
+    for (const THostRow &row : rows)
+        lines << row.Text();
+    // No text, no mark: an empty table stays a file of 0 bytes.
+    const TTextEncoding encoding = lines.isEmpty() ? TTextEncoding::System : TTextEncoding::Utf8Bom;
+    if (!WriteTextLines(fileName, lines, encoding, error))
+        return false;
+    qCDebug(lcReport) << "scan data saved:" << fileName << rows.size() << "rows";
+    return true;
+}
+
+bool LoadScanData(const QString &fileName, THostList &rows, QString *error)
+{
+    TTextFileContent file;
+    if (!ReadTextFile(fileName, file, error))
+        return false;
+    THostList loaded;
+    loaded.reserve(file.Lines.size());
+    int skipped = 0;
+    for (const QString &line : file.Lines) {
+        THostRow row(line, 0);
+        if (row.IsComplete())
+            loaded << row;
+        else
+            ++skipped;
+    }
+    qCDebug(lcReport) << "scan data loaded:" << fileName << loaded.size() << "rows," << skipped
+                      << "short lines skipped";
+    rows = loaded;
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// The report viewer as the rest of the window sees it: whether it can show
+// pages (EdgeBrowserCreated), showing one, and the report it shows. It owns
+// the viewer window TfrmWebBorwser. Built without Qt WebEngine
+// (DOVEVEZOVER_WEBVIEW=OFF) there is no window and it never can: reports and
+// host pages then go to the default browser.
+class TReportViewer : public QObject {
+    Q_OBJECT
+public:
+    explicit TReportViewer(QWidget *mainWindow);
+    ~TReportViewer() override;
+
+    // The web view's process settings, before the application object exists
+    // (views share OpenGL contexts). Chromium's sandbox cannot run as root,
+    // so it is switched off then only (the lab's namespaces); a user keeps it.
+    static void PrepareProcess();
+    // The program was built with the web view.
+    static bool Built();
+
+    // Creates the viewer window, hidden, from the event loop, so the main
+    // window shows without waiting for the web engine. Only the first call
+    // does anything. The engine draws in software where OpenGL has no
+    // hardware driver (a virtual screen such as Xvfb).
+    void CreateLater();
+
+    // The web view has started; false before, and for the whole run when it
+    // could not start or the program has none.
+    bool EdgeBrowserCreated() const;
+    // Navigates the viewer to the address and shows it (not modal); false,
+    // doing nothing, when it cannot show pages.
+    bool ShowPage(const QUrl &url);
+
+    // The report shown last (the viewer's address field shows it for local pages).
+    void SetCurrentReportPath(const QString &path);
+    QString CurrentReportPath() const { return m_currentReportPath; }
+
+    // Called once after the first successful page load when the program was
+    // started with a report (FOnEdgeIsReady).
+    void SetOnEdgeIsReady(bool startedWithReport, std::function<void()> onEdgeIsReady);
+
+    // The viewer window; null before it is created and without a web view.
+    QWidget *Window() const;
+    // The program closes: the viewer closes too (saving its place and options).
+    void CloseWindow();
+
+signals:
+    // The web view's start has ended, successfully or not.
+    void creationCompleted(bool available);
+
+private:
+    void Create();
+
+    QWidget *m_mainWindow;
+    QPointer<QWidget> m_window; // the TfrmWebBorwser
+    bool m_createRequested = false;
+    QString m_currentReportPath;
+    bool m_startedWithReport = false;
+    std::function<void()> m_onEdgeIsReady;
+};

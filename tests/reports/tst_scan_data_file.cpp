@@ -1,0 +1,177 @@
+#include "base/text_file.h"
+#include "reports/scan_data_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// The rows of the design's example file.
+const QStringList kRows{
+    "192.168.1.1\trouter [HTTP]\tFalse\tE8:9C:25:01:02:03\tFalse\tASUSTek COMPUTER INC. Router, laptop",
+    "192.168.1.7\t192.168.1.7 AS_HOST\tFalse\t5A:11:22:33:44:55\tFalse\t",
+    "192.168.1.20\tnas\tFalse\t\tFalse",
+    "192.168.1.50\thomeassistant\tTrue\tDC:A6:32:01:02:03\tFalse\tRaspberry Pi Trading Home Assistant Box",
+    "192.168.1.80\tSalon – Głośnik ☕ 客厅\tFalse\t00:1D:BA:00:00:80\tFalse\tLab Audio LR-1",
+};
+
+THostList Table(const QStringList &rows)
+{
+    THostList list;
+    for (const QString &r : rows)
+        list << THostRow(r, 7);
+    return list;
+}
+
+QStringList Texts(const THostList &rows)
+{
+    QStringList out;
+    for (const THostRow &r : rows)
+        out << r.Text();
+    return out;
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Utf16(const QString &text, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out += littleEndian ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
+    }
+    return out;
+}
+
+} // namespace
+
+class TstScanDataFile : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripKeepsRowsAndOrder();
+    void savedBytes();
+    void readsEveryForm_data();
+    void readsEveryForm();
+    void emptyTableIsAnEmptyFile();
+    void failedLoadLeavesRows();
+    void failedSaveLeavesTheOldFile();
+};
+
+void TstScanDataFile::roundTripKeepsRowsAndOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(SaveScanData(path, Table(kRows)));
+    THostList back;
+    QVERIFY(LoadScanData(path, back));
+    QCOMPARE(Texts(back), kRows);
+    for (const THostRow &r : back)
+        QCOMPARE(r.HostKey, 0u); // keys are not stored
+}
+
+// UTF-8 with its mark (names from the network in any script survive), a Tab
+// between columns, CR LF after every line; five columns without a MAC, six
+// with a MAC and an empty vendor (the line ends with a Tab).
+void TstScanDataFile::savedBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(SaveScanData(path, Table(kRows.mid(1, 2))));
+    QCOMPARE(Bytes(path), QByteArray("\xEF\xBB\xBF"
+                                     "192.168.1.7\t192.168.1.7 AS_HOST\tFalse\t5A:11:22:33:44:55\tFalse\t\r\n"
+                                     "192.168.1.20\tnas\tFalse\t\tFalse\r\n"));
+}
+
+void TstScanDataFile::readsEveryForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows");
+    const QString a = QStringLiteral("192.168.1.5\tżółw\tFalse\t\tFalse");
+    const QString b = QStringLiteral("192.168.1.6\tb\tTrue\tAA:BB:CC:DD:EE:FF\tFalse\tv");
+    const QStringList both{a, b};
+    QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + (a + "\r\n" + b + "\r\n").toUtf8() << both;
+    QTest::newRow("UTF-16 LE") << Utf16(a + "\r\n" + b + "\r\n", true) << both;
+    QTest::newRow("UTF-16 BE") << Utf16(a + "\r\n" + b + "\r\n", false) << both;
+    QTest::newRow("no mark: the system's encoding") << (a + "\r\n" + b + "\r\n").toUtf8() << both;
+    QTest::newRow("CR only") << (a + "\r" + b + "\r").toUtf8() << both;
+    QTest::newRow("LF only") << (a + "\n" + b).toUtf8() << both;
+    QTest::newRow("last line without a break") << (a + "\r\n" + b).toUtf8() << both;
+    QTest::newRow("0 bytes") << QByteArray() << QStringList{};
+    QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF") << QStringList{};
+    // Lines of fewer than five columns (edited by hand) and empty lines are skipped.
+    QTest::newRow("short rows skipped") << ("192.168.1.4\tfour\tFalse\t\r\n\r\n" + a + "\r\nnot a row\r\n").toUtf8()
+                                        << QStringList{a};
+}
+
+void TstScanDataFile::readsEveryForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.scd"));
+    Write(path, bytes);
+    THostList back;
+    QVERIFY(LoadScanData(path, back));
+    QCOMPARE(Texts(back), rows);
+}
+
+void TstScanDataFile::emptyTableIsAnEmptyFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.scd"));
+    QVERIFY(SaveScanData(path, {}));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(Bytes(path), QByteArray());
+}
+
+void TstScanDataFile::failedLoadLeavesRows()
+{
+    QTemporaryDir dir;
+    THostList rows = Table(kRows);
+    QString error;
+    const QString missing = dir.filePath(QStringLiteral("gone.scd"));
+    QVERIFY(!LoadScanData(missing, rows, &error));
+    QVERIFY2(error.contains(missing) && error.contains(QStringLiteral("No such file")), qPrintable(error));
+    QVERIFY(!LoadScanData(dir.path(), rows, &error)); // a folder
+    QVERIFY2(error.contains(dir.path()), qPrintable(error));
+    QCOMPARE(Texts(rows), kRows);
+}
+
+void TstScanDataFile::failedSaveLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(SaveScanData(path, Table(kRows.mid(0, 1))));
+    const QByteArray before = Bytes(path);
+    // The file size limit stops the write half-way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{std::max<rlim_t>(before.size() + 10, 64), limit.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool saved = SaveScanData(path, Table(kRows), &error);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QCOMPARE(Bytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ScanData.scd")});
+}
+
+QTEST_GUILESS_MAIN(TstScanDataFile)
+#include "tst_scan_data_file.moc"
