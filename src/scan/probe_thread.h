@@ -15,6 +15,8 @@ enum class TScanMode : quint8 { smSingle = 0, smRange = 1, smList = 2, smBoost =
 // hands exactly one THostInfo to `deliver`, which runs on the thread of
 // `receiver` (the UI thread) by a blocking queued call: the probe waits until
 // the record has been handled. Frees itself when done.
+class TNetbiosNameQuery;
+
 class TResolveHostThread : public QThread {
     Q_OBJECT
 public:
@@ -46,5 +48,6 @@ private:
 // True for names that say less than a web server's own name would: fewer
 // than 4 characters, "Image", "localhost" or the address (any case).
 bool IsPoorHostName(const QString &name, const QString &address);
-// The system's address-to-name lookup; the address itself when no name is known.
-QString SystemHostName(const QString &address);
+// The system's address-to-name lookup, then NetBIOS (the answer to `netbios`,
+// or a query of its own); the address itself when no name is known.
+QString SystemHostName(const QString &address, TNetbiosNameQuery *netbios = nullptr);
