@@ -25,8 +25,8 @@ bool IsHeadlessInvocation(const QStringList &args)
 {
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i].section(u'=', 0, 0);
-        if (a == QLatin1String("--scan") || a == QLatin1String("--wake") || a == QLatin1String("--help")
-            || a == QLatin1String("-h"))
+        if (a == QLatin1String("--scan") || a == QLatin1String("--wake") || a == QLatin1String("--shares")
+            || a == QLatin1String("--help") || a == QLatin1String("-h"))
             return true;
         for (const char *name : kScanOnly)
             if (a == QLatin1String("--") + QLatin1String(name))
@@ -44,7 +44,8 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "Scans a local IPv4 network and prints one line per host, as the window's log shows it\n"
         "(without pictures; a Home Assistant server is marked [HA]), followed by a summary line.\n"
         "Reads and changes no window settings.\n"
-        "Exit codes: 0 done, 1 a file or the system failed, 2 bad usage or target."));
+        "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
+        "2 bad usage or target."));
     parser.addHelpOption();
     const QCommandLineOption scanOpt(QStringLiteral("scan"), QStringLiteral(
         "Scan TARGET (positional; empty = the whole /24 of the interface). Forms: 192.168.1.100, "
@@ -69,8 +70,12 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         QStringLiteral("Send a Wake-on-LAN magic packet to MAC (00:11:22:33:44:55 or "
                        "00-11-22-33-44-55) and exit."),
         QStringLiteral("MAC"));
+    const QCommandLineOption sharesOpt(QStringLiteral("shares"),
+        QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts, "
+                       "about 7 s for a host that does not answer) and exit."),
+        QStringLiteral("IP"));
     parser.addOptions({scanOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
-                       ifaceOpt, wakeOpt});
+                       ifaceOpt, wakeOpt, sharesOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
                                  QStringLiteral("Scan target for --scan (may be empty)."),
                                  QStringLiteral("[TARGET]"));
@@ -87,8 +92,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
 
     const bool scan = parser.isSet(scanOpt);
     const bool wake = parser.isSet(wakeOpt);
-    if (scan && wake) {
-        error = QStringLiteral("--scan and --wake cannot be used together.");
+    const bool shares = parser.isSet(sharesOpt);
+    if (int(scan) + int(wake) + int(shares) > 1) {
+        error = QStringLiteral("--scan, --wake and --shares cannot be used together.");
         return false;
     }
     if (!scan) {
@@ -104,6 +110,16 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         }
     }
 
+    if (shares) {
+        options.Action = TConsoleOptions::TAction::Shares;
+        options.SharesIP = parser.value(sharesOpt).trimmed();
+        if (!IsValidIPv4(options.SharesIP)) {
+            error = QStringLiteral("Invalid --shares address: %1 (expected an IPv4 address such as 192.168.1.20).")
+                        .arg(parser.value(sharesOpt));
+            return false;
+        }
+        return true;
+    }
     if (wake) {
         options.Action = TConsoleOptions::TAction::Wake;
         options.WakeMac = parser.value(wakeOpt).trimmed();
@@ -116,7 +132,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         return true;
     }
     if (!scan) {
-        error = QStringLiteral("Nothing to do: give --scan [TARGET] or --wake MAC.");
+        error = QStringLiteral("Nothing to do: give --scan [TARGET], --wake MAC or --shares IP.");
         return false;
     }
 

@@ -7,7 +7,7 @@
 
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
-    enum class TAction { Help, Scan, Wake };
+    enum class TAction { Help, Scan, Wake, Shares };
     TAction Action = TAction::Help;
     QString Target; // --scan's target text (may be empty: the whole /24)
     const TSpeedPreset *Preset = nullptr;
@@ -18,6 +18,7 @@ struct TConsoleOptions {
     bool NoUpnp = false;
     QString Interface; // empty: the first local address
     QString WakeMac;
+    QString SharesIP; // --shares: the host whose shared folders are listed
 };
 
 // Exit codes of the console mode.

@@ -3,6 +3,7 @@
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "net/local_interfaces.h"
+#include "net/share_browser.h"
 #include "reports/wake_on_lan.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"
@@ -36,6 +37,19 @@ int RunWake(const QString &mac, QTextStream &err)
         return kExitFailure;
     }
     return kExitDone;
+}
+
+// The lines the window's log would get; 1 when nothing could be listed.
+int RunShares(const QString &ip, QTextStream &out)
+{
+    const std::atomic<bool> stop {false};
+    const std::optional<TShareListResult> result = BrowseShares(ip, stop);
+    const TShareListResult r = result.value_or(TShareListResult {kSharesError, {}});
+    for (const QString &line : ShareListLines(r.Status, r.Entries))
+        out << line << "\n";
+    out.flush();
+    WaitForShareAttempts(3000);
+    return r.Status == kSharesFound ? kExitDone : kExitFailure;
 }
 
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
@@ -105,6 +119,8 @@ int RunHeadless(int &argc, char **argv)
         return kExitDone;
     case TConsoleOptions::TAction::Wake:
         return RunWake(options.WakeMac, err);
+    case TConsoleOptions::TAction::Shares:
+        return RunShares(options.SharesIP, out);
     case TConsoleOptions::TAction::Scan:
         break;
     }

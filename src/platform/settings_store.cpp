@@ -61,6 +61,11 @@ QString TSettingsStore::StoreName()
     return QCoreApplication::applicationName();
 }
 
+QString TSettingsStore::Location()
+{
+    return TStore(QString()).s.fileName();
+}
+
 bool TSettingsStore::ReadBool(const QString &name, bool defaultValue) const
 {
     if (name.isEmpty())

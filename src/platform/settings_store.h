@@ -34,6 +34,8 @@ public:
 
     // The store's name: the program's name (QCoreApplication::applicationName).
     static QString StoreName();
+    // Where the store lives, for people (a file path, or the registry key).
+    static QString Location();
 
 private:
     QString m_group;

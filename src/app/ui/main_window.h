@@ -14,6 +14,8 @@ class TInterfaceChooser;
 class THostActions;
 class TLogController;
 class TScanRunController;
+class TShareListController;
+class TUpdateController;
 class TZtFormSR;
 class TfrmAbout;
 
@@ -99,4 +101,6 @@ private:
     TLogController *m_log = nullptr;
     TScanRunController *m_scanRun = nullptr;
     TInterfaceChooser *m_interfaces = nullptr;
+    TShareListController *m_shares = nullptr;
+    TUpdateController *m_update = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 // Where a window with the outer rectangle `window` belongs: inside `workArea`
@@ -19,3 +21,8 @@ QRect OuterRect(const QWidget *form);
 // Applies KeepRectOnScreen to a top-level window's outer rectangle over the
 // real screens.
 void KeepFormOnScreen(QWidget *form);
+
+// Waits up to `ms` milliseconds while the event loop keeps dispatching
+// events; returns early once `done` (checked every few milliseconds) is
+// true. Returns true when `done` was reached (or, without one, the time ran out).
+bool WaitWithMessages(int ms, const std::function<bool()> &done = {});

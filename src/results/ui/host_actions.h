@@ -80,6 +80,7 @@ public:
 signals:
     void refreshRequested(const QString &ip); // "Refresh this IP"
     void infoRequested();                     // "Info"
+    void browseSharesRequested();             // "Browse Shared Folders"
     // The save items stay disabled until their files exist; whoever enables
     // them listens here.
     void saveReportRequested();

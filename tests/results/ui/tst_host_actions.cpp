@@ -175,7 +175,7 @@ void TestHostActions::menuEntries()
         "Save as HTMX Report|SaveallasHTMLReport1|0", "Save SCAN data|SaveSCANdata1|0", "-",
         "Refresh this IP|RefreshIP1|1", "Wake On Lan|WakeOnLan1|1", "-",
         "Copy to clipboard|CopytoclipboardIPMACHost1|1",
-        "Browse Shared Folders|BrowseSharedFolders1|0", "-", "Info|Info1|1"};
+        "Browse Shared Folders|BrowseSharedFolders1|1", "-", "Info|Info1|1"};
     QStringList actual;
     for (QAction *a : pop->actions())
         actual << (a->isSeparator() ? QStringLiteral("-")
@@ -183,12 +183,17 @@ void TestHostActions::menuEntries()
                                           + QString::number(a->isEnabled()));
     QCOMPARE(actual, expected);
 
-    // Browse Shared Folders and the save items stay disabled after any right click.
+    // The save items stay disabled after any right click; Browse Shared
+    // Folders stays offered and hands the request on.
+    QSignalSpy shares(m_actions.get(), &THostActions::browseSharesRequested);
     for (int line : {0, 1, 2}) {
         Click(line, Qt::RightButton);
-        for (const char *name : {"BrowseSharedFolders1", "SaveallasHTMLReport1", "SaveSCANdata1"})
+        for (const char *name : {"SaveallasHTMLReport1", "SaveSCANdata1"})
             QVERIFY(!pop->findChild<QAction *>(name)->isEnabled());
+        QVERIFY(pop->findChild<QAction *>("BrowseSharedFolders1")->isEnabled());
     }
+    pop->findChild<QAction *>("BrowseSharedFolders1")->trigger();
+    QCOMPARE(shares.count(), 1);
 }
 
 void TestHostActions::leftClickSelectsRow_data()
