@@ -31,6 +31,8 @@ struct TAttemptBlock {
     }
 };
 
+constexpr int kLibraryGraceMs = 1000;
+
 // Attempt threads still alive, for WaitForShareAttempts.
 std::mutex g_attemptsLock;
 std::condition_variable g_attemptsDone;
@@ -46,8 +48,11 @@ bool StartAttempt(const QString &address, const TShareAttempt &attempt, int limi
     try {
         std::thread([address, attempt, limitMs, block] {
             QList<TSmbShare> shares;
-            // The library's own time-out ends an abandoned attempt soon after its limit.
-            const bool ok = attempt ? attempt(address, shares) : ListSmbShares(address, limitMs, shares);
+            // The library's own time-out lies a little beyond the limit: a
+            // silent host is abandoned at the limit, as designed, and the
+            // abandoned attempt still ends soon after by itself.
+            const bool ok = attempt ? attempt(address, shares)
+                                    : ListSmbShares(address, limitMs + kLibraryGraceMs, shares);
             {
                 std::lock_guard<std::mutex> guard(block->Lock);
                 block->Success = ok;
