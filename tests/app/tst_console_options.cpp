@@ -25,7 +25,7 @@ void TstConsoleOptions::parse_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<TAction>("action");
     QTest::addColumn<QString>("errorPart");
-    const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help;
+    const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, shares = TAction::Shares;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
     QTest::newRow("scan the /24") << QStringList{"--scan"} << true << scan << "";
     QTest::newRow("scan a range, turbo") << QStringList{"--scan", "100-154", "--preset", "TURBO"} << true << scan << "";
@@ -49,6 +49,13 @@ void TstConsoleOptions::parse_data()
     QTest::newRow("target without scan") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "105"} << false << wake
                                          << "A target goes with --scan";
     QTest::newRow("unknown option") << QStringList{"--scan", "--fast"} << false << scan << "Unknown option";
+    QTest::newRow("shares") << QStringList{"--shares", "192.168.1.20"} << true << shares << "";
+    QTest::newRow("shares, not an address") << QStringList{"--shares", "fileserver/IPC$"} << false << shares
+                                            << "Invalid --shares address";
+    QTest::newRow("shares with a scan option") << QStringList{"--shares", "192.168.1.20", "--full"} << false << shares
+                                               << "--full goes with --scan";
+    QTest::newRow("shares and scan") << QStringList{"--scan", "--shares", "192.168.1.20"} << false << shares
+                                     << "cannot be used together";
 }
 
 void TstConsoleOptions::parse()
@@ -74,6 +81,7 @@ void TstConsoleOptions::consoleOrWindow_data()
     QTest::newRow("a file: the window") << QStringList{"siec.htmx"} << false;
     QTest::newRow("--scan") << QStringList{"--scan"} << true;
     QTest::newRow("--wake=") << QStringList{"--wake=00:11:22:33:44:55"} << true;
+    QTest::newRow("--shares") << QStringList{"--shares", "192.168.1.20"} << true;
     QTest::newRow("a scan option alone is still the console's") << QStringList{"--preset", "turbo"} << true;
 }
 
@@ -95,6 +103,7 @@ void TstConsoleOptions::exitCodes_data()
     QTest::newRow("bad interface") << QStringList{"--scan", "--interface", "999.1.1.1"} << 2 << "Invalid --interface";
     QTest::newRow("scan and wake") << QStringList{"--scan", "--wake", "00:11:22:33:44:55"} << 2 << "together";
     QTest::newRow("failed send") << QStringList{"--wake", "00:11:22:33:44:55"} << 1 << "could not be sent";
+    QTest::newRow("shares, bad address") << QStringList{"--shares", "192.168.1.300"} << 2 << "Invalid --shares";
 }
 
 void TstConsoleOptions::exitCodes()

@@ -30,6 +30,7 @@ TUpdateWizard::TUpdateWizard(const QUrl &controlUrl, const QString &currentVersi
     m_state->setObjectName(QStringLiteral("lbUpdateState"));
     m_state->setTextFormat(Qt::PlainText); // error texts and versions come from outside
     m_state->setWordWrap(true);
+    m_state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_state->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_state);
     m_notes = new QPlainTextEdit(this);
