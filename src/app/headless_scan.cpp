@@ -4,7 +4,9 @@
 #include "app/program_name.h"
 #include "net/local_interfaces.h"
 #include "net/share_browser.h"
+#include "platform/process_setup.h"
 #include "reports/wake_on_lan.h"
+#include "results/vendor_table.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"
 
@@ -54,6 +56,8 @@ int RunShares(const QString &ip, QTextStream &out)
 
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 {
+    // Indexed while the interfaces are read and the run starts.
+    TMacVendorTable::PrepareEmbedded();
     const TZtUDPS udps;
     QString localIP = options.Interface;
     if (localIP.isEmpty()) {
@@ -102,6 +106,7 @@ int RunHeadless(int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
+    PrepareProcess();
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -5,8 +5,7 @@
 #include "base/text.h"
 #include "net/description_fetch.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -18,8 +17,6 @@
 namespace {
 
 constexpr quint16 kSsdpLocalPort = 1901;
-// How long one wait for an answer may keep the caller's events waiting.
-constexpr int kSsdpSliceMs = 20;
 // A flood of answers must not keep one pass from returning to the events.
 constexpr int kSsdpMaxPerPass = 64;
 // An SSDP answer is a few hundred bytes; a larger datagram is dropped unread,
@@ -111,36 +108,49 @@ void SSDPSearch(const QString &localIP, const QHostAddress &target, quint16 port
             socket.localPort(), qPrintable(target.toString()), port,
             sent > 0 ? "sent" : qPrintable(socket.errorString()));
 
-    QElapsedTimer clock;
-    clock.start();
+    // The answers are collected while the caller's events (probe results
+    // among them) go on in an event loop of the window's length: nothing
+    // here waits with the thread blocked.
     int heard = 0;
     int added = 0;
-    for (;;) {
-        const qint64 left = durationMs - clock.elapsed();
-        if (left <= 0 || socket.state() != QAbstractSocket::BoundState)
-            break; // time is up, or nothing was sent and nothing can come
-        if (socket.waitForReadyRead(int(qMin<qint64>(left, kSsdpSliceMs)))) {
-            for (int n = 0; n < kSsdpMaxPerPass && socket.hasPendingDatagrams(); ++n) {
-                // One byte over the cap tells an oversized datagram apart;
-                // the rest of it is discarded by the read.
-                const QNetworkDatagram datagram = socket.receiveDatagram(kMaxAnswerBytes + 1);
-                ++heard;
-                bool isIPv4 = false;
-                const quint32 sender = datagram.senderAddress().toIPv4Address(&isIPv4);
-                if (!isIPv4 || datagram.data().size() > kMaxAnswerBytes)
-                    continue;
-                const QString location =
-                    LocationFromResponse(QString::fromLocal8Bit(datagram.data()));
-                if (location.isEmpty() || location.size() > kMaxLocationChars)
-                    continue;
-                // A window cannot push out more than it may keep itself.
-                if (added < kMaxSSDPAnswers
-                    && AddSSDPAnswer(responses, {QHostAddress(sender).toString(), location}))
-                    ++added;
-            }
+    QEventLoop window;
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer); // a coarse timer may end the window early
+    QObject::connect(&end, &QTimer::timeout, &window, &QEventLoop::quit);
+    const auto readPending = [&] {
+        for (int n = 0; n < kSsdpMaxPerPass && socket.hasPendingDatagrams(); ++n) {
+            // One byte over the cap tells an oversized datagram apart; the
+            // rest of it is discarded by the read.
+            const QNetworkDatagram datagram = socket.receiveDatagram(kMaxAnswerBytes + 1);
+            ++heard;
+            bool isIPv4 = false;
+            const quint32 sender = datagram.senderAddress().toIPv4Address(&isIPv4);
+            if (!isIPv4 || datagram.data().size() > kMaxAnswerBytes)
+                continue;
+            const QString location = LocationFromResponse(QString::fromLocal8Bit(datagram.data()));
+            if (location.isEmpty() || location.size() > kMaxLocationChars)
+                continue;
+            // A window cannot push out more than it may keep itself.
+            if (added < kMaxSSDPAnswers && AddSSDPAnswer(responses, {QHostAddress(sender).toString(), location}))
+                ++added;
         }
-        // Probe results and the rest of the caller's events go on meanwhile.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kSsdpSliceMs);
+    };
+    // A flood is taken in passes, so the other events get their turn between them.
+    QTimer more;
+    more.setSingleShot(true);
+    QObject::connect(&more, &QTimer::timeout, &window, [&] {
+        readPending();
+        if (socket.hasPendingDatagrams())
+            more.start(0);
+    });
+    QObject::connect(&socket, &QUdpSocket::readyRead, &window, [&] {
+        if (!more.isActive())
+            more.start(0);
+    });
+    if (socket.state() == QAbstractSocket::BoundState && durationMs > 0) {
+        end.start(durationMs);
+        window.exec();
     }
     socket.close();
     qCDebug(lcUpnp, "SSDP: %d datagrams in %d ms, %d new answers, %d kept", heard, durationMs,

@@ -6,6 +6,7 @@
 #include "platform/adapters.h"
 #include "platform/neighbour_table.h"
 
+#include <QFile>
 
 namespace ArpTable {
 
@@ -23,7 +24,14 @@ QString Text()
 bool WriteTo(const QString &path, QStringList *written)
 {
     const QStringList lines = SplitLines(Text());
-    if (!WriteTextLines(path, lines, TTextEncoding::System))
+    // A scratch file, never read back (the caller keeps the lines): no need
+    // to wait for the disk, which on a busy machine took longer than the
+    // rest of a run's start.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = EncodeTextLines(lines, TTextEncoding::System);
+    if (f.write(bytes) != bytes.size())
         return false;
     if (written)
         *written = lines;

@@ -30,6 +30,8 @@ const QString kOk = QStringLiteral("OK");
 constexpr int kPayloadSize = 56;
 constexpr int kEchoReply = 0;
 constexpr int kEchoRequest = 8;
+// Within the time-out the echo is repeated this often.
+constexpr int kRepeatMs = 250;
 
 int clampTimeout(int seconds)
 {
@@ -79,15 +81,18 @@ bool isOwnAddress(const in_addr &addr)
     return ::bind(s.fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
 }
 
-bool bindSource(int fd, const QString &localBindIP)
+// The socket itself finds out whether the address is ours: a bind that
+// fails leaves it unbound, as isOwnAddress() would have, without a second
+// socket per ping.
+void bindSource(int fd, const QString &localBindIP)
 {
     in_addr a {};
-    if (!parseIPv4(localBindIP, a) || !isOwnAddress(a))
-        return true; // nothing to bind to: not a failure
+    if (!parseIPv4(localBindIP, a))
+        return;
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
     sa.sin_addr = a;
-    return ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
+    ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
 }
 
 quint16 checksum(const unsigned char *data, size_t len)
@@ -134,8 +139,9 @@ void buildPacket(const Echo &e, unsigned char *pkt, bool withChecksum)
     }
 }
 
-// `icmp` points at the ICMP header of a received packet.
-bool isOurReply(const unsigned char *icmp, size_t len, const Echo &e, bool checkId)
+// `icmp` points at the ICMP header of a received packet; a reply to any of
+// the `sent` requests numbered from e.seq on is ours.
+bool isOurReply(const unsigned char *icmp, size_t len, const Echo &e, quint16 sent, bool checkId)
 {
     if (len < size_t(8 + kPayloadSize))
         return false;
@@ -143,45 +149,62 @@ bool isOurReply(const unsigned char *icmp, size_t len, const Echo &e, bool check
         return false;
     const quint16 id = quint16(icmp[4] << 8 | icmp[5]);
     const quint16 seq = quint16(icmp[6] << 8 | icmp[7]);
-    if ((checkId && id != e.id) || seq != e.seq)
+    if ((checkId && id != e.id) || quint16(seq - e.seq) >= sent)
         return false;
     return std::memcmp(icmp + 8, e.payload, kPayloadSize) == 0;
 }
 
-// Sends one echo request over `fd` and waits for its reply until the
-// deadline. Anything else that arrives is ignored.
-bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
+bool sendEcho(int fd, const sockaddr_in &to, const Echo &e, quint16 index, bool raw,
+              const QDeadlineTimer &deadline)
 {
-    const Echo e = makeEcho();
+    Echo numbered = e;
+    numbered.seq = quint16(e.seq + index);
     unsigned char pkt[8 + kPayloadSize];
     // The datagram socket fills in identifier and checksum itself.
-    buildPacket(e, pkt, raw);
-
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_addr = dst;
-    const QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
+    buildPacket(numbered, pkt, raw);
     ssize_t sent;
     do {
         sent = ::sendto(fd, pkt, sizeof pkt, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
     } while (sent < 0 && errno == EINTR && !deadline.hasExpired());
-    if (sent != ssize_t(sizeof pkt))
+    return sent == ssize_t(sizeof pkt);
+}
+
+// Sends echo requests over `fd` until the deadline, a new one every
+// kRepeatMs, and waits for a reply to any of them: on a lossy link one lost
+// request or reply must not make a live host look silent. Anything else
+// that arrives is ignored.
+bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
+{
+    const Echo e = makeEcho();
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_addr = dst;
+    const QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
+    if (!sendEcho(fd, to, e, 0, raw, deadline))
         return false;
+    quint16 sent = 1;
+    QDeadlineTimer nextEcho(kRepeatMs);
 
     unsigned char buf[1500];
     for (;;) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
+        if (deadline.hasExpired())
             return false;
+        if (nextEcho.hasExpired()) {
+            // A repeat that cannot be sent leaves the earlier ones to answer.
+            if (sendEcho(fd, to, e, sent, raw, deadline))
+                ++sent;
+            nextEcho = QDeadlineTimer(kRepeatMs);
+        }
+        const qint64 left = qMin(deadline.remainingTime(), nextEcho.remainingTime());
         pollfd p {fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, int(left));
+        const int r = ::poll(&p, 1, int(qMax<qint64>(left, 0)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         if (r == 0)
-            return false;
+            continue;
         sockaddr_in from {};
         socklen_t fromLen = sizeof from;
         const ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT,
@@ -190,7 +213,7 @@ bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
             // An ICMP error queued on a datagram socket (e.g. unreachable):
-            // no answer from the target will follow for this request.
+            // no answer from the target will follow.
             return false;
         }
         if (from.sin_addr.s_addr != dst.s_addr)
@@ -206,7 +229,7 @@ bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
             icmp += ihl;
             len -= ihl;
         }
-        if (isOurReply(icmp, len, e, raw))
+        if (isOurReply(icmp, len, e, sent, raw))
             return true;
     }
 }
@@ -235,8 +258,7 @@ int pingSocket(bool raw, const in_addr &dst, const QString &localBindIP, int tim
     Fd s(raw ? openRaw() : openDatagram());
     if (s.fd < 0)
         return -1;
-    if (!bindSource(s.fd, localBindIP))
-        return 0;
+    bindSource(s.fd, localBindIP);
     return exchange(s.fd, dst, raw, timeoutSeconds) ? 1 : 0;
 }
 
@@ -247,8 +269,10 @@ int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSecon
         return -1;
     char text[INET_ADDRSTRLEN] {};
     ::inet_ntop(AF_INET, &dst, text, sizeof text);
+    // One reply is enough; until the deadline an echo goes out every kRepeatMs.
     QStringList args {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
-                      QStringLiteral("-W"), QString::number(timeoutSeconds)};
+                      QStringLiteral("-i"), QString::number(kRepeatMs / 1000.0),
+                      QStringLiteral("-w"), QString::number(timeoutSeconds)};
     in_addr src {};
     if (parseIPv4(localBindIP, src) && isOwnAddress(src)) {
         char srcText[INET_ADDRSTRLEN] {};

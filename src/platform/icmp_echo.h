@@ -3,9 +3,11 @@
 #include <QList>
 #include <QString>
 
-// ICMP echo ("ping") for the probes. One blocking request with a time-out in
+// ICMP echo ("ping") for the probes. One blocking ping with a time-out in
 // seconds from a given local address; "OK" for an echo reply from the target,
-// anything else (empty) otherwise. Replies are matched to their request by
+// anything else (empty) otherwise. Within the time-out the echo request is
+// repeated every 250 ms and a reply to any of them counts, so one lost
+// packet does not hide a live host. Replies are matched to their requests by
 // identifier, sequence and source, so many threads may ping at once.
 namespace IcmpEcho {
 

@@ -9,12 +9,16 @@ namespace {
 // On Windows the values stand directly under HKCU\Software\<name> (an
 // organisation-only QSettings would add "OrganizationDefaults" below it).
 struct TStore {
-    explicit TStore(const QString &group)
+    TStore(const QString &organisation, const QString &application, const QString &group)
 #ifdef Q_OS_WIN
-        : s(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + TSettingsStore::StoreName(),
+        : s(QStringLiteral("HKEY_CURRENT_USER\\Software\\")
+                + (organisation.isEmpty() ? TSettingsStore::StoreName()
+                                          : organisation + QLatin1Char('\\') + application),
             QSettings::NativeFormat)
 #else
-        : s(QSettings::NativeFormat, QSettings::UserScope, TSettingsStore::StoreName())
+        : s(organisation.isEmpty()
+                ? QSettings(QSettings::NativeFormat, QSettings::UserScope, TSettingsStore::StoreName())
+                : QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, application))
 #endif
     {
         if (!group.isEmpty())
@@ -63,14 +67,14 @@ QString TSettingsStore::StoreName()
 
 QString TSettingsStore::Location()
 {
-    return TStore(QString()).s.fileName();
+    return TStore(QString(), QString(), QString()).s.fileName();
 }
 
 bool TSettingsStore::ReadBool(const QString &name, bool defaultValue) const
 {
     if (name.isEmpty())
         return defaultValue;
-    TStore st(m_group);
+    TStore st(m_organisation, m_application, m_group);
     if (st.s.status() != QSettings::NoError || !st.s.contains(name))
         return defaultValue;
     qlonglong v = 0;
@@ -83,7 +87,7 @@ QString TSettingsStore::ReadText(const QString &name, const QString &defaultValu
 {
     if (name.isEmpty())
         return defaultValue;
-    TStore st(m_group);
+    TStore st(m_organisation, m_application, m_group);
     if (st.s.status() != QSettings::NoError || !st.s.contains(name))
         return defaultValue;
     const QVariant v = st.s.value(name);
@@ -94,7 +98,7 @@ int TSettingsStore::ReadInt(const QString &name, int defaultValue) const
 {
     if (name.isEmpty())
         return defaultValue;
-    TStore st(m_group);
+    TStore st(m_organisation, m_application, m_group);
     if (st.s.status() != QSettings::NoError)
         return defaultValue;
     // Stored as decimal text; a missing value reads as empty text.
@@ -103,13 +107,30 @@ int TSettingsStore::ReadInt(const QString &name, int defaultValue) const
     return ok ? v : defaultValue;
 }
 
-namespace {
+TSettingsStore TSettingsStore::Shared(const QString &organisation, const QString &application)
+{
+    TSettingsStore store;
+    store.m_organisation = organisation;
+    store.m_application = application;
+    return store;
+}
 
-bool Write(const QString &group, const QString &name, const QVariant &value)
+QByteArray TSettingsStore::ReadBytes(const QString &name) const
+{
+    if (name.isEmpty())
+        return {};
+    TStore st(m_organisation, m_application, m_group);
+    if (st.s.status() != QSettings::NoError || !st.s.contains(name))
+        return {};
+    const QVariant v = st.s.value(name);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+bool TSettingsStore::Write(const QString &name, const QVariant &value)
 {
     if (name.isEmpty())
         return false;
-    TStore st(group);
+    TStore st(m_organisation, m_application, m_group);
     if (!st.s.isWritable())
         return false;
     st.s.setValue(name, value);
@@ -117,28 +138,31 @@ bool Write(const QString &group, const QString &name, const QVariant &value)
     return st.s.status() == QSettings::NoError;
 }
 
-} // namespace
-
 bool TSettingsStore::SaveBool(const QString &name, bool value)
 {
-    return Write(m_group, name, value ? 1 : 0);
+    return Write(name, value ? 1 : 0);
 }
 
 bool TSettingsStore::SaveText(const QString &name, const QString &value)
 {
-    return Write(m_group, name, value);
+    return Write(name, value);
 }
 
 bool TSettingsStore::SaveInt(const QString &name, int value)
 {
-    return Write(m_group, name, QString::number(value));
+    return Write(name, QString::number(value));
+}
+
+bool TSettingsStore::SaveBytes(const QString &name, const QByteArray &value)
+{
+    return Write(name, value);
 }
 
 bool TSettingsStore::SaveInts(std::initializer_list<std::pair<const char *, int>> values)
 {
     if (values.size() == 0)
         return true;
-    TStore st(m_group);
+    TStore st(m_organisation, m_application, m_group);
     if (!st.s.isWritable())
         return false;
     for (const auto &[name, value] : values)

@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 QByteArray BuildMagicPacket(const QString &mac)
@@ -51,6 +52,7 @@ bool SendMagicPacket(const QString &mac)
     // Qt switches SO_BROADCAST on for every UDP socket it creates, which the
     // limited broadcast address needs.
     QUdpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
     const qint64 sent = socket.writeDatagram(packet, QHostAddress(QHostAddress::Broadcast), 9);
     socket.close();
     return sent == packet.size();

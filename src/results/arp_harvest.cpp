@@ -5,6 +5,7 @@
 #include "platform/temp_dir.h"
 
 #include <QFile>
+#include <QSet>
 
 // Both files keep their names, but a run reads only what it wrote itself:
 // another run of the same user (the window and a console scan) may rewrite
@@ -56,6 +57,13 @@ void HarvestArpLines(THostList &list, const QStringList &lines, const QString &i
 {
     const QString prefix = HarvestPrefix(interfaceText);
     const QString broadcast = prefix + QLatin1String("255");
+    // The addresses the table already names (a row of one column has no Tab
+    // after its address: it names no host), so each line is one lookup.
+    QSet<QString> known;
+    for (const THostRow &r : std::as_const(list)) {
+        if (r.ColumnCount() > 1)
+            known.insert(r.IP().toCaseFolded());
+    }
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         // Substring tests on purpose: they also drop the header lines, and
@@ -73,16 +81,9 @@ void HarvestArpLines(THostList &list, const QStringList &lines, const QString &i
         QString mac = pieces[1].toUpper();
         mac.replace(u'-', u':');
 
-        bool known = false;
-        for (const THostRow &r : list) {
-            // A row of one column has no Tab after its address: it names no host.
-            if (r.ColumnCount() > 1 && r.IP().compare(address, Qt::CaseInsensitive) == 0) {
-                known = true;
-                break;
-            }
-        }
-        if (known)
+        if (known.contains(address.toCaseFolded()))
             continue;
+        known.insert(address.toCaseFolded());
         list.append(THostRow::Make(address, QStringLiteral("no host name [ARP]"), false, mac, true));
     }
 }

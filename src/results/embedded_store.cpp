@@ -1,6 +1,7 @@
 #include "results/embedded_store.h"
 
 #include <QFile>
+#include <QResource>
 
 namespace {
 
@@ -21,7 +22,15 @@ QByteArray ReadEmbeddedItem(const QString &name)
     // Item names are flat; anything path-like is not an item.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return {};
-    QFile file(ResourcePath(name));
+    const QString path = ResourcePath(name);
+    // An item stored uncompressed lives in the program image for good: its
+    // bytes are used where they are, not copied.
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+        && resource.data())
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                       qsizetype(resource.size()));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

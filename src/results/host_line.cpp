@@ -79,6 +79,9 @@ TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
 
         line.NameSegment = int(seg.size());
         line.HomeAssistant = isHA && !noReply;
+        line.ShownName = asHost ? QStringLiteral("no host name") : hostName;
+        line.MAC = mac;
+        line.Vendor = vendor;
         if (asHost) {
             seg << TLogSegment::MakeText(QStringLiteral("no host name"), kSmallSize, 0x808080, noReply);
         } else {

@@ -45,6 +45,12 @@ struct TLogLine {
     QList<TLogSegment> Segments;
     int NameSegment = -1;       // the segment that shows the host's name
     bool HomeAssistant = false; // a Home Assistant server that answered
+    // What the line tells, as text: the name shown ("no host name" for a
+    // nameless host), the MAC (the PC's own when its row has none) and the
+    // vendor text (the randomized-MAC note included).
+    QString ShownName;
+    QString MAC;
+    QString Vendor;
     QString PlainText() const; // icons contribute nothing
 };
 

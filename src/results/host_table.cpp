@@ -10,26 +10,54 @@ void SortHostList(THostList &list)
                      [](const THostRow &a, const THostRow &b) { return a.HostKey < b.HostKey; });
 }
 
+namespace {
+
+// One host line of an "arp -a" listing: its address as written and its MAC
+// (upper case, colons); false for headers, blank and short lines.
+bool ParseArpLine(const QString &raw, QString &ip, QString &mac)
+{
+    QString line = raw.trimmed();
+    if (line.isEmpty())
+        return false;
+    if (line.startsWith(QLatin1String("Interface:"), Qt::CaseInsensitive))
+        return false;
+    if (line.toLower().startsWith(QLatin1String("internet address")))
+        return false;
+    while (line.contains(QLatin1String("  ")))
+        line.replace(QLatin1String("  "), QLatin1String(" "));
+    const QStringList parts = line.split(u' ');
+    if (parts.size() < 3)
+        return false;
+    ip = parts[0];
+    mac = parts[1];
+    mac.replace(u'-', u':');
+    mac = mac.toUpper();
+    return true;
+}
+
+} // namespace
+
 QString LookupArpMac(const QStringList &arpSnapshot, const QString &ip)
 {
+    QString lineIp;
+    QString mac;
     for (const QString &raw : arpSnapshot) {
-        QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(QLatin1String("Interface:"), Qt::CaseInsensitive))
-            continue;
-        if (line.toLower().startsWith(QLatin1String("internet address")))
-            continue;
-        while (line.contains(QLatin1String("  ")))
-            line.replace(QLatin1String("  "), QLatin1String(" "));
-        const QStringList parts = line.split(u' ');
-        if (parts.size() >= 3 && parts[0].compare(ip, Qt::CaseInsensitive) == 0) {
-            QString mac = parts[1];
-            mac.replace(u'-', u':');
-            return mac.toUpper();
-        }
+        if (ParseArpLine(raw, lineIp, mac) && lineIp.compare(ip, Qt::CaseInsensitive) == 0)
+            return mac;
     }
     return QString();
+}
+
+QHash<QString, QString> ArpMacsByAddress(const QStringList &arpSnapshot)
+{
+    QHash<QString, QString> macs;
+    QString ip;
+    QString mac;
+    for (const QString &raw : arpSnapshot) {
+        if (ParseArpLine(raw, ip, mac) && !macs.contains(ip.toCaseFolded()))
+            macs.insert(ip.toCaseFolded(), mac); // the first line of an address wins
+    }
+    return macs;
 }
 
 QString FormatPcMac(const QString &mac)

@@ -4,6 +4,7 @@
 #include "base/host_row.h"
 #include "net/upnp_info.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ void SortHostList(THostList &list);
 
 // The MAC of `ip` in an "arp -a" listing (upper case, colons), or empty.
 QString LookupArpMac(const QStringList &arpSnapshot, const QString &ip);
+// LookupArpMac for every address of the listing at once, keyed by the
+// address case-folded: a run looks up each of its records here.
+QHash<QString, QString> ArpMacsByAddress(const QStringList &arpSnapshot);
 
 // Upper-cases; twelve characters become six colon-joined pairs.
 QString FormatPcMac(const QString &mac);

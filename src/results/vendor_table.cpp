@@ -2,9 +2,16 @@
 
 #include "results/embedded_store.h"
 #include "base/code_page_1250.h"
+#include "base/diagnostics.h"
 #include "base/text.h"
 
+#include <QElapsedTimer>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
 
 const QString RandomizedMacText =
     QString::fromUtf8("Randomizowany MAC \xE2\x80\x93 brak wpisu w bazie (np Android)");
@@ -58,7 +65,13 @@ bool IsBlank(char c)
 
 int HexValue(char c)
 {
-    return HexDigitValue(QChar(QLatin1Char(c)));
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
 // "XX:XX:XX" (any case; "-" stands for ":") as a number.
@@ -82,46 +95,24 @@ bool PrefixKey(const char *p, qsizetype length, quint32 &key)
     return true;
 }
 
-} // namespace
-
-void TMacVendorTable::LoadEmbedded()
+std::shared_ptr<const TMacVendorTable::TIndex> BuildIndex(const QByteArray &bytes, bool utf8)
 {
-    const QByteArray data = ReadEmbeddedItem(QStringLiteral("mac_lookup_table.txt"));
-    // The table is Windows-1250 unless it says otherwise by a byte-order mark.
-    if (data.startsWith("\xEF\xBB\xBF"))
-        Index(data.mid(3), true);
-    else
-        Index(data, false);
-}
+    auto index = std::make_shared<TMacVendorTable::TIndex>();
+    index->Data = bytes;
+    index->Utf8 = utf8;
+    std::vector<TMacVendorTable::TEntry> &prefixes = index->Prefixes;
 
-void TMacVendorTable::SetLines(const QStringList &lines)
-{
-    QByteArray data;
-    for (const QString &line : lines)
-        data += line.toUtf8() + '\n';
-    Index(data, true);
-}
-
-QStringList TMacVendorTable::MacVendorList() const
-{
-    return SplitLines(m_utf8 ? QString::fromUtf8(m_data) : CodePage1250::Decode(m_data));
-}
-
-void TMacVendorTable::Index(const QByteArray &data, bool utf8)
-{
-    m_data = data;
-    m_utf8 = utf8;
-    m_prefixes.clear();
-    m_otherKeys.clear();
-
-    const char *d = m_data.constData();
-    const qsizetype n = m_data.size();
+    const char *d = index->Data.constData();
+    const qsizetype n = index->Data.size();
+    // One entry per line, nearly: growing the vector would cost more than counting.
+    prefixes.reserve(size_t(std::count(d, d + n, '\n')) + 1);
     qsizetype pos = 0;
     while (pos < n) {
         // One line; CR LF, LF and a lone CR each end one.
-        qsizetype end = pos;
-        while (end < n && d[end] != '\n' && d[end] != '\r')
-            ++end;
+        const char *lf = static_cast<const char *>(std::memchr(d + pos, '\n', size_t(n - pos)));
+        qsizetype end = lf ? lf - d : n;
+        if (const void *cr = std::memchr(d + pos, '\r', size_t(end - pos)))
+            end = static_cast<const char *>(cr) - d;
         qsizetype next = end < n && d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
 
         qsizetype b = pos;
@@ -138,39 +129,113 @@ void TMacVendorTable::Index(const QByteArray &data, bool utf8)
                 ++tb;
             while (te > tb && IsBlank(d[te - 1]))
                 --te;
-            TEntry entry;
+            TMacVendorTable::TEntry entry;
             entry.Offset = quint32(tb);
             entry.Length = quint32(te - tb);
             if (PrefixKey(d + b, tab - b, entry.Key)) {
-                m_prefixes.push_back(entry);
+                prefixes.push_back(entry);
             } else {
                 QString key = utf8 ? QString::fromUtf8(d + b, tab - b)
                                    : CodePage1250::Decode(QByteArray::fromRawData(d + b, tab - b));
                 key = IndexKey(key.replace(QLatin1Char('-'), QLatin1Char(':')).toUpper());
-                if (!m_otherKeys.contains(key))
-                    m_otherKeys.insert(key, entry);
+                if (!index->OtherKeys.contains(key))
+                    index->OtherKeys.insert(key, entry);
             }
         }
         pos = next;
     }
     // The first line of a key wins: a stable sort keeps the lines' order
     // among equal keys, and only the first of them stays.
-    std::stable_sort(m_prefixes.begin(), m_prefixes.end(),
-                     [](const TEntry &a, const TEntry &b) { return a.Key < b.Key; });
-    m_prefixes.erase(std::unique(m_prefixes.begin(), m_prefixes.end(),
-                                 [](const TEntry &a, const TEntry &b) { return a.Key == b.Key; }),
-                     m_prefixes.end());
+    const auto byKey = [](const TMacVendorTable::TEntry &a, const TMacVendorTable::TEntry &b) {
+        return a.Key < b.Key;
+    };
+    // The embedded table comes sorted.
+    if (!std::is_sorted(prefixes.begin(), prefixes.end(), byKey))
+        std::stable_sort(prefixes.begin(), prefixes.end(), byKey);
+    prefixes.erase(std::unique(prefixes.begin(), prefixes.end(),
+                               [](const TMacVendorTable::TEntry &a, const TMacVendorTable::TEntry &b) {
+                                   return a.Key == b.Key;
+                               }),
+                   prefixes.end());
+    return index;
+}
+
+// CPU time of the calling thread in nanoseconds (0 where unknown).
+qint64 ThreadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec t {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+#endif
+    return 0;
+}
+
+std::shared_ptr<const TMacVendorTable::TIndex> BuildEmbeddedIndex()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 cpu = ThreadCpuNs();
+    const QByteArray data = ReadEmbeddedItem(QStringLiteral("mac_lookup_table.txt"));
+    // The table is Windows-1250 unless it says otherwise by a byte-order mark.
+    auto index = data.startsWith("\xEF\xBB\xBF") ? BuildIndex(data.mid(3), true)
+                                                   : BuildIndex(data, false);
+    qCDebug(lcScan, "vendor table: %d prefixes indexed in %.1f ms (%.1f ms CPU)",
+            int(index->Prefixes.size()), double(clock.nsecsElapsed()) / 1e6,
+            double(ThreadCpuNs() - cpu) / 1e6);
+    return index;
+}
+
+// The embedded item never changes: its index is built once, by whichever
+// thread asks first (the others wait for it).
+std::shared_ptr<const TMacVendorTable::TIndex> EmbeddedIndex()
+{
+    static const std::shared_ptr<const TMacVendorTable::TIndex> index = BuildEmbeddedIndex();
+    return index;
+}
+
+} // namespace
+
+void TMacVendorTable::LoadEmbedded()
+{
+    m_index = EmbeddedIndex();
+}
+
+void TMacVendorTable::PrepareEmbedded()
+{
+    static std::atomic<bool> asked {false};
+    if (asked.exchange(true))
+        return;
+    // The global pool is waited for when the application ends.
+    QThreadPool::globalInstance()->start([] { EmbeddedIndex(); });
+}
+
+void TMacVendorTable::SetLines(const QStringList &lines)
+{
+    QByteArray data;
+    for (const QString &line : lines)
+        data += line.toUtf8() + '\n';
+    m_index = BuildIndex(data, true);
+}
+
+QStringList TMacVendorTable::MacVendorList() const
+{
+    if (!m_index)
+        return {};
+    return SplitLines(m_index->Utf8 ? QString::fromUtf8(m_index->Data)
+                                    : CodePage1250::Decode(m_index->Data));
 }
 
 QString TMacVendorTable::Text(const TEntry &entry) const
 {
-    const QByteArray bytes = QByteArray::fromRawData(m_data.constData() + entry.Offset, entry.Length);
-    return ShortenVendorText(m_utf8 ? QString::fromUtf8(bytes) : CodePage1250::Decode(bytes));
+    const QByteArray bytes =
+        QByteArray::fromRawData(m_index->Data.constData() + entry.Offset, entry.Length);
+    return ShortenVendorText(m_index->Utf8 ? QString::fromUtf8(bytes) : CodePage1250::Decode(bytes));
 }
 
 QString TMacVendorTable::LookupVendor(const QString &mac) const
 {
-    if (mac.size() < 8)
+    if (mac.size() < 8 || !m_index)
         return {};
     QString prefix = mac;
     prefix.replace(QLatin1Char('-'), QLatin1Char(':'));
@@ -179,10 +244,11 @@ QString TMacVendorTable::LookupVendor(const QString &mac) const
     quint32 key = 0;
     if (prefix.size() == 8 && PrefixKey(latin.constData(), latin.size(), key)
         && QString::fromLatin1(latin) == prefix) {
-        const auto it = std::lower_bound(m_prefixes.begin(), m_prefixes.end(), key,
+        const std::vector<TEntry> &prefixes = m_index->Prefixes;
+        const auto it = std::lower_bound(prefixes.begin(), prefixes.end(), key,
                                          [](const TEntry &e, quint32 k) { return e.Key < k; });
-        return it != m_prefixes.end() && it->Key == key ? Text(*it) : QString();
+        return it != prefixes.end() && it->Key == key ? Text(*it) : QString();
     }
-    const auto other = m_otherKeys.constFind(IndexKey(prefix));
-    return other != m_otherKeys.constEnd() ? Text(*other) : QString();
+    const auto other = m_index->OtherKeys.constFind(IndexKey(prefix));
+    return other != m_index->OtherKeys.constEnd() ? Text(*other) : QString();
 }

@@ -4,12 +4,10 @@
 #include "base/diagnostics.h"
 #include "base/ipv4.h"
 #include "base/host_name.h"
+#include "platform/datagram_exchange.h"
 
-#include <QDeadlineTimer>
 #include <QStringList>
 #include <QThread>
-#include <QUdpSocket>
-#include <QVariant>
 
 namespace {
 
@@ -171,41 +169,27 @@ QString ParseMdnsAnswer(const QByteArray &reply, const QString &askedName, quint
 QString MdnsQueryTo(const QString &name, quint16 type, const QHostAddress &dest, quint16 port,
                     int timeoutMs)
 {
-    QUdpSocket socket;
+    bool ok = false;
+    const quint32 to = dest.toIPv4Address(&ok);
+    if (!ok)
+        return QString();
     // An ephemeral source port marks a one-shot query: the responder answers
     // by unicast to this socket with the question repeated, and no other
     // lookup running at the same time can read the answer.
-    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
-        return QString();
-    socket.setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(1));
-    const QByteArray query = BuildMdnsQuery(name, type);
-    if (socket.writeDatagram(query, dest, port) != query.size())
-        return QString();
-
-    QDeadlineTimer deadline(timeoutMs);
-    QByteArray buffer;
-    while (!deadline.hasExpired()) {
-        if (!socket.hasPendingDatagrams()
-            && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        // A steady stream of datagrams must not hold the lookup past its time.
-        while (socket.hasPendingDatagrams() && !deadline.hasExpired()) {
-            buffer.resize(kMaxReply);
-            const qint64 n = socket.readDatagram(buffer.data(), kMaxReply);
-            if (n <= 0)
-                continue;
-            buffer.resize(n);
-            const QString answer = ParseMdnsAnswer(buffer, name, type);
-            if (!answer.isEmpty()) {
-                qCDebug(lcMdns, "%s (type %d): %s", qPrintable(name), type, qPrintable(answer));
-                return answer;
-            }
-            qCDebug(lcMdns, "%s (type %d): a datagram of %d bytes held no answer", qPrintable(name),
-                    type, int(n));
-        }
-    }
-    qCDebug(lcMdns, "%s (type %d): no answer in %d ms", qPrintable(name), type, timeoutMs);
-    return QString();
+    QString answer;
+    DatagramExchange(BuildMdnsQuery(name, type), to, port, timeoutMs, kMaxReply,
+                     [&](const QByteArray &datagram) {
+                         answer = ParseMdnsAnswer(datagram, name, type);
+                         if (answer.isEmpty())
+                             qCDebug(lcMdns, "%s (type %d): a datagram of %d bytes held no answer",
+                                     qPrintable(name), type, int(datagram.size()));
+                         return !answer.isEmpty();
+                     });
+    if (answer.isEmpty())
+        qCDebug(lcMdns, "%s (type %d): no answer in %d ms", qPrintable(name), type, timeoutMs);
+    else
+        qCDebug(lcMdns, "%s (type %d): %s", qPrintable(name), type, qPrintable(answer));
+    return answer;
 }
 
 QString MdnsQuery(const QString &name, quint16 type)

@@ -7,24 +7,21 @@
 #include "scan/tcp_probes.h"
 #include "base/ipv4.h"
 
-#include <QMetaObject>
-
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 TResolveHostThread *TResolveHostThread::CreateSingle(
-    const QString &address, const QString &localBindIP, bool doPing, QObject *receiver,
-    Deliver deliver, std::shared_ptr<const std::atomic<bool>> fullScanEnabled)
+    const QString &address, const QString &localBindIP, bool doPing,
+    std::shared_ptr<TProbeRelay> relay, std::shared_ptr<const std::atomic<bool>> fullScanEnabled)
 {
     auto *t = new TResolveHostThread;
     t->FScanMode = TScanMode::smSingle;
     t->FSingleIP = address;
     t->FLocalBindIP = localBindIP;
     t->FDoPing = doPing;
-    t->m_receiver = receiver;
-    t->m_deliver = std::move(deliver);
+    t->m_relay = std::move(relay);
     t->m_fullScan = std::move(fullScanEnabled);
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     return t;
@@ -34,6 +31,8 @@ void TResolveHostThread::run()
 {
     if (FScanMode == TScanMode::smSingle)
         ProbeHost(FSingleIP);
+    // The relay need not wait for this object's deletion on the owner's thread.
+    m_relay.reset();
 }
 
 void TResolveHostThread::ProbeHost(const QString &address)
@@ -47,14 +46,8 @@ void TResolveHostThread::ProbeHost(const QString &address)
         info.IP = address;
         info.HostName = hostName;
         info.IsHA = isHA;
-        QObject *receiver = m_receiver.data();
-        if (!receiver || !m_deliver)
-            return;
-        // Blocking: the record is merged before this thread goes on, so the
-        // receiver handles records strictly one at a time.
-        Deliver deliver = m_deliver;
-        QMetaObject::invokeMethod(
-            receiver, [deliver, info] { deliver(info); }, Qt::BlockingQueuedConnection);
+        if (m_relay)
+            m_relay->Send(info);
     };
 
     auto pingAnswered = [this, &address] {

@@ -1,30 +1,26 @@
 #pragma once
 
 #include "base/host_info.h"
+#include "scan/probe_relay.h"
 
-#include <QPointer>
 #include <QThread>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 enum class TScanMode : quint8 { smSingle = 0, smRange = 1, smList = 2, smBoost = 3, smShares = 4 };
 
-// Examines one address (ping, names, HTTP on 80, Home Assistant on 8123) and
-// hands exactly one THostInfo to `deliver`, which runs on the thread of
-// `receiver` (the UI thread) by a blocking queued call: the probe waits until
-// the record has been handled. Frees itself when done.
 class TNetbiosNameQuery;
 
+// Examines one address (ping, names, HTTP on 80, Home Assistant on 8123) and
+// sends exactly one THostInfo through `relay`: the probe waits until the
+// owner of the run has handled it. Frees itself when done.
 class TResolveHostThread : public QThread {
     Q_OBJECT
 public:
-    using Deliver = std::function<void(const THostInfo &)>;
-
     // Created suspended (call start()); FPingTimeout is 1 until set.
     static TResolveHostThread *CreateSingle(const QString &address, const QString &localBindIP,
-                                            bool doPing, QObject *receiver, Deliver deliver,
+                                            bool doPing, std::shared_ptr<TProbeRelay> relay,
                                             std::shared_ptr<const std::atomic<bool>> fullScanEnabled);
 
     int FPingTimeout = 1;
@@ -40,8 +36,7 @@ private:
     bool FDoPing = true;
     QString FLocalBindIP;
     QString FSingleIP;
-    QPointer<QObject> m_receiver;
-    Deliver m_deliver;
+    std::shared_ptr<TProbeRelay> m_relay;
     std::shared_ptr<const std::atomic<bool>> m_fullScan;
 };
 

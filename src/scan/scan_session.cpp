@@ -4,16 +4,19 @@
 #include "base/ipv4.h"
 #include "results/arp_harvest.h"
 #include "results/host_table.h"
-#include "scan/probe_thread.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
     , m_fullScan(std::make_shared<std::atomic<bool>>(false))
+    , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
+    // Ready long before the first run needs it.
+    TMacVendorTable::PrepareEmbedded();
 }
 
 TScanSession::~TScanSession()
@@ -64,7 +67,7 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
 
     // The snapshot must be taken before any probe starts (the merge reads it).
     TakeArpSnapshot(m_arpSnapshot);
-    m_vendors.LoadEmbedded();
+    m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
 
     m_resultsReceived = 0;
     m_scanInProgress = true;
@@ -129,6 +132,13 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
         break;
     }
 
+    // Only the final drawing reads the vendor table: it is taken up once the
+    // probes run (its index was built in the background).
+    QElapsedTimer vendorClock;
+    vendorClock.start();
+    m_vendors.LoadEmbedded();
+    qCDebug(lcScan, "vendor table ready after %.1f ms", double(vendorClock.nsecsElapsed()) / 1e6);
+
     qCDebug(lcScan, "run started: %d addresses from %s, ping time-out %d s, full scan %s",
             m_resultsExpected, qPrintable(m_selectedLocalIP), pingTimeout,
             FullScan() ? "on" : "off");
@@ -157,13 +167,30 @@ bool TScanSession::RefreshIP(const QString &ip)
     return true;
 }
 
+bool TScanSession::StartArpRefresh()
+{
+    if (m_scanInProgress)
+        return false;
+    const TBaseNetwork net = DetectBaseNetwork(m_selectedLocalIP);
+    m_scanBaseIP = net.ScanBaseIP;
+    m_scanStart = net.ScanStart;
+    m_scanEnd = net.ScanEnd;
+    m_resultsExpected = m_scanEnd - m_scanStart + 1;
+    m_resultsReceived = 0;
+    m_scanInProgress = true;
+    m_arpRefresh = true;
+    qCDebug(lcScan, "ARP refresh: %d addresses from %s", m_resultsExpected, qPrintable(m_selectedLocalIP));
+    emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    for (int i = m_scanStart; i <= m_scanEnd; ++i) {
+        StartProbe(m_scanBaseIP + QString::number(i), 1);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
-    TResolveHostThread *t = TResolveHostThread::CreateSingle(
-        address, m_selectedLocalIP, true, this,
-        [this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan);
-    t->FPingTimeout = pingTimeout;
-    t->start();
+    m_probes.Add({address, m_selectedLocalIP, pingTimeout});
 }
 
 void TScanSession::StartTicker()
@@ -175,8 +202,12 @@ void TScanSession::StartTicker()
         if (m_elapsedTicker.data() == t)
             emit elapsed(seconds);
     }, Qt::QueuedConnection);
-    m_elapsedTicker = t;
     t->start();
+    if (!t->isRunning() && !t->isFinished()) {
+        delete t; // no thread to be had: the run goes on without ticks
+        return;
+    }
+    m_elapsedTicker = t;
 }
 
 void TScanSession::StopTicker()
@@ -188,8 +219,22 @@ void TScanSession::StopTicker()
 
 void TScanSession::HostInfoMessage(const THostInfo &info)
 {
+    // The refresh only fills the system's ARP cache: its records are counted
+    // and dropped.
+    if (m_arpRefresh) {
+        ++m_resultsReceived;
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+        if (m_resultsReceived == m_resultsExpected) {
+            m_arpRefresh = false;
+            m_scanInProgress = false;
+            emit arpRefreshed();
+        }
+        return;
+    }
+
     // The PC has no entry for itself in its own ARP table.
-    const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC) : LookupArpMac(m_arpSnapshot, info.IP);
+    const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC)
+                                          : m_arpMacs.value(info.IP.toCaseFolded());
     MergeHostInfo(m_hostList, info, mac);
 
     ++m_resultsReceived;

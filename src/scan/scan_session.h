@@ -6,9 +6,11 @@
 #include "results/host_line.h"
 #include "results/vendor_table.h"
 #include "scan/elapsed_ticker.h"
+#include "scan/probe_pool.h"
 #include "scan/scan_input.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,7 +25,8 @@ struct TScanOptions {
     bool HidePhantomHostsARP = false; // no rows from the ARP table after an automatic run
 };
 
-// The state and control of scan runs: starts one probe thread per address,
+// The state and control of scan runs: starts one probe thread per address
+// (at most 256 at once, so a /24 all together; the rest wait their turn),
 // merges their records into the host table on this object's (the UI) thread
 // and tells when the run is complete. Needs no window; the window and the
 // headless mode both drive it, the same way.
@@ -61,6 +64,12 @@ public:
     // "Refresh this IP": probes one address again with a 1 s ping time-out;
     // no ARP snapshot, vendor reload, UPnP or ticker. False while a run is in progress.
     bool RefreshIP(const QString &ip);
+    // The refresh after the system started: every address of the selected
+    // /24 is probed once (1 s ping) so that the system's ARP cache fills; the
+    // records are counted, never merged; arpRefreshed() follows the last.
+    // False while a run is in progress.
+    bool StartArpRefresh();
+    bool ArpRefreshRunning() const { return m_arpRefresh; }
     // Handles one probe record (merge and run accounting). Probes call it on
     // this object's thread; public so tests and replays can feed records.
     void HostInfoMessage(const THostInfo &info);
@@ -102,6 +111,7 @@ signals:
     void progress(int received, int expected, int done, int total);
     void elapsed(quint32 seconds); // every tick of the run's ticker, and the final time
     void completed();
+    void arpRefreshed();
 
 private:
     void StartProbe(const QString &address, int pingTimeout);
@@ -119,6 +129,7 @@ private:
 
     THostList m_hostList;
     QStringList m_arpSnapshot;
+    QHash<QString, QString> m_arpMacs; // the snapshot's MACs by address, for the merge
     TMacVendorTable m_vendors;
     TUPnPDiscovery m_upnp;
     bool m_scanInProgress = false;
@@ -136,6 +147,10 @@ private:
     int m_scanEnd = 0;
 
     bool m_starting = false;    // inside Start()
+    bool m_arpRefresh = false;  // the refresh after the system started is running
     bool m_resultsDone = false; // every record of the run is in
     bool m_upnpPending = false; // this run's description fetches are still running
+
+    // Last: goes first, so no record reaches a half-destroyed session.
+    TProbePool m_probes;
 };

@@ -7,9 +7,9 @@
 #include "base/host_name.h"
 #include "base/text.h"
 #include "base/ipv4.h"
+#include "platform/tcp_connect.h"
 
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QThread>
@@ -42,11 +42,15 @@ public:
         // Bound only when the address is ours: the selector may hold a subnet
         // (a VPN route), and then the routing table picks the source, as for
         // the ping.
-        if (IPv4Value(localBindIP, local) && !m_socket.bind(QHostAddress(local), 0))
-            m_socket.abort();
-        m_socket.connectToHost(QHostAddress(target), port);
-        if (!m_socket.waitForConnected(timeoutMs)) {
-            m_socket.abort();
+        if (!IPv4Value(localBindIP, local))
+            local = 0;
+        // Connected here, not by the socket class, which asks every address
+        // twice: a refused port would see two SYNs.
+        const int fd = ConnectTcp(target, port, local, timeoutMs);
+        if (fd < 0)
+            return false;
+        if (!m_socket.setSocketDescriptor(fd)) {
+            CloseDescriptor(fd);
             return false;
         }
         return true;

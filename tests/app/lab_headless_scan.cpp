@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kNet = QStringLiteral("198.18.0.");
@@ -31,19 +33,29 @@ private slots:
     void fullScan();
     void hiddenAndSilent();
     void invalidTarget();
+    void longListUnderDescriptorLimit();
 
 private:
-    TRun Run(const QStringList &args);
+    TRun Run(const QStringList &args, rlim_t descriptorLimit = 0);
     qint64 SsdpLogSize() const { return QFileInfo(m_ssdpLog).size(); }
 
     QString m_binary;
     QString m_ssdpLog;
 };
 
-TRun LabHeadlessScan::Run(const QStringList &args)
+// descriptorLimit: the soft limit of open files the program starts with (0: inherited).
+TRun LabHeadlessScan::Run(const QStringList &args, rlim_t descriptorLimit)
 {
     TRun r;
     QProcess p;
+    if (descriptorLimit > 0) {
+        p.setChildProcessModifier([descriptorLimit] {
+            rlimit l {};
+            getrlimit(RLIMIT_NOFILE, &l);
+            l.rlim_cur = qMin(descriptorLimit, l.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &l);
+        });
+    }
     QElapsedTimer t;
     t.start();
     p.start(m_binary, args);
@@ -154,6 +166,22 @@ void LabHeadlessScan::invalidTarget()
     QVERIFY(r.err.contains(QString::fromUtf8("Błędne dane do skanowania!")));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(SsdpLogSize(), ssdpBefore);
+}
+
+void LabHeadlessScan::longListUnderDescriptorLimit()
+{
+    // 1,000 list entries (each lab address about four times) under the
+    // common soft limit of 1,024 open files.
+    QStringList list;
+    for (int i = 0; i < 1000; ++i)
+        list << kNet + QString::number(1 + i % 254);
+    const TRun r = Run({"--scan", "--preset", "turbo", "--no-upnp", list.join(u',')}, 1024);
+    QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err.right(500))));
+    QVERIFY2(r.ms < 60000, qPrintable(QString::number(r.ms)));
+    QVERIFY(r.summary.contains("scan range: 0 - 0"));
+    for (int host : {1, 7, 10, 20, 30, 40, 50, 60, 80, 90, 100})
+        QVERIFY2(r.lines.contains(kNet + QString::number(host)), qPrintable(QString::number(host)));
+    QVERIFY(!r.lines.contains(kNet + "70")); // drops echo requests; no ARP rows for a list
 }
 
 QTEST_GUILESS_MAIN(LabHeadlessScan)

@@ -1,6 +1,7 @@
 #include "platform/icmp_echo.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 #include <QtTest>
 
@@ -35,6 +36,18 @@ private:
             QTest::newRow(name(m)) << m;
     }
 
+    // Loads an nftables ruleset into this test's own network namespace.
+    static bool Nft(const QByteArray &rules)
+    {
+        QProcess p;
+        p.start(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")});
+        if (!p.waitForStarted(5000))
+            return false;
+        p.write(rules);
+        p.closeWriteChannel();
+        return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
 private slots:
     void availableMethodsInOrder()
     {
@@ -63,6 +76,27 @@ private slots:
         QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.000.000.001"), QString(), 1, method),
                  QStringLiteral("OK"));
         QVERIFY(t.elapsed() < 3000);
+    }
+
+    // On a lossy link one lost echo must not make a live host look silent:
+    // within the same time-out the echo is repeated and any reply counts.
+    void lostEchoesAreRepeated_data() { methodRows(); }
+    void lostEchoesAreRepeated()
+    {
+        QFETCH(Method, method);
+        // Three of every four echo requests to 127.0.0.3 are lost on arrival.
+        if (!Nft("table ip echoloss {\n"
+                 "  chain input {\n"
+                 "    type filter hook input priority 0; policy accept;\n"
+                 "    ip daddr 127.0.0.3 icmp type echo-request numgen inc mod 4 != 3 drop\n"
+                 "  }\n"
+                 "}\n"))
+            QSKIP("nftables cannot be used in this test's network namespace");
+        const auto remove = qScopeGuard([] { Nft("delete table ip echoloss\n"); });
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.3"), QString(), 1, method), QStringLiteral("OK"));
+        QVERIFY2(t.elapsed() < 1300, qPrintable(QString::number(t.elapsed())));
     }
 
     void invalidTargetIsEmpty_data()

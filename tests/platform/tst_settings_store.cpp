@@ -1,18 +1,10 @@
 #include "platform/settings_store.h"
+#include "support/settings_store_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
-
-namespace {
-
-QSettings Raw()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, TSettingsStore::StoreName());
-}
-
-} // namespace
 
 // The program's settings as the engine reads and writes them: Booleans as
 // 0/1, integers as decimal text, defaults for anything missing or of the
@@ -20,28 +12,13 @@ QSettings Raw()
 class TstSettingsStore : public QObject {
     Q_OBJECT
 private:
-    QString m_storeFile;
-
-    void ClearStore()
-    {
-        QDir(m_storeFile).removeRecursively();
-        QFile::remove(m_storeFile);
-        QSettings s = Raw();
-        s.clear();
-        s.sync();
-    }
+    TSettingsStoreFixture m_store;
+    static QSettings Raw() { return TSettingsStoreFixture::Raw(); }
 
 private slots:
-    void initTestCase()
-    {
-        // Never the real user's store: the test runs under its own HOME and
-        // its own program name.
-        QCoreApplication::setApplicationName(QStringLiteral("vv_tst_settings_store"));
-        m_storeFile = Raw().fileName();
-        QVERIFY(!m_storeFile.isEmpty());
-    }
-    void init() { ClearStore(); }
-    void cleanupTestCase() { ClearStore(); }
+    void initTestCase() { QVERIFY(m_store.Open(QStringLiteral("vv_tst_settings_store"))); }
+    void init() { m_store.Clear(); }
+    void cleanupTestCase() { m_store.Clear(); }
 
     void roundTrip()
     {
@@ -119,7 +96,7 @@ private slots:
 
     void writeFailure()
     {
-        QVERIFY(QDir().mkpath(m_storeFile));
+        QVERIFY(QDir().mkpath(m_store.StoreFile()));
         TSettingsStore sr;
         QVERIFY(!sr.SaveBool(QStringLiteral("full_scan"), true));
         QVERIFY(!sr.SaveText(QStringLiteral("open_html_rep"), QStringLiteral("/tmp")));

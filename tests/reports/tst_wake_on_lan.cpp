@@ -1,4 +1,5 @@
 #include "reports/wake_on_lan.h"
+#include "support/proxy_spy.h"
 
 #include <QtTest>
 
@@ -7,6 +8,7 @@ class TestWakeOnLan : public QObject {
 private slots:
     void magicPacket_data();
     void magicPacket();
+    void sendAsksNoProxy();
 };
 
 static QByteArray Expected(const QByteArray &address)
@@ -46,6 +48,15 @@ void TestWakeOnLan::magicPacket()
     QCOMPARE(built.toHex(' '), packet.toHex(' '));
     if (!packet.isEmpty())
         QCOMPARE(built.size(), 102);
+}
+
+void TestWakeOnLan::sendAsksNoProxy()
+{
+    // Unit tests run with loopback only: the broadcast itself may fail here.
+    TProxySpy::Install();
+    const auto remove = qScopeGuard([] { TProxySpy::Remove(); });
+    SendMagicPacket(QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(TProxySpy::Queries().load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWakeOnLan)

@@ -189,6 +189,7 @@ void TstHostTable::lookupArpMac()
     QFETCH(QString, ip);
     QFETCH(QString, mac);
     QCOMPARE(LookupArpMac(ArpFixture(), ip), mac);
+    QCOMPARE(ArpMacsByAddress(ArpFixture()).value(ip.toCaseFolded()), mac);
 }
 
 void TstHostTable::mergeUPnP_data()

@@ -58,20 +58,25 @@ class LabProbe : public QObject {
     int m_threadsGone = 0;
 
     // Starts one probe that delivers into m_records on this (the main) thread.
-    TResolveHostThread *Start(const QString &address, bool fullScan, QObject *receiver = nullptr)
+    TResolveHostThread *Start(const QString &address, bool fullScan,
+                              std::shared_ptr<TProbeRelay> relay = nullptr)
     {
         auto flag = std::make_shared<std::atomic<bool>>(fullScan);
-        auto *t = TResolveHostThread::CreateSingle(
-            address, kLocal, true, receiver ? receiver : this,
-            [this](const THostInfo &info) {
-                QVERIFY(QThread::currentThread() == thread());
-                m_records.append(info);
-            },
-            flag);
+        if (!relay)
+            relay = Relay();
+        auto *t = TResolveHostThread::CreateSingle(address, kLocal, true, relay, flag);
         t->FPingTimeout = kTurbo;
         connect(t, &QObject::destroyed, this, [this] { ++m_threadsGone; });
         t->start();
         return t;
+    }
+
+    std::shared_ptr<TProbeRelay> Relay()
+    {
+        return TProbeRelay::Create([this](const THostInfo &info) {
+            QVERIFY(QThread::currentThread() == thread());
+            m_records.append(info);
+        });
     }
 
 private slots:
@@ -150,13 +155,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_threadsGone, 1, 5000);
     }
 
-    // A receiver that is gone before the record is ready: the record is
+    // An owner that is gone before the record is ready: the record is
     // dropped and the thread still ends and frees itself.
     void receiverGone()
     {
-        auto *receiver = new QObject;
-        Start(kNet + QStringLiteral("7"), false, receiver);
-        delete receiver;
+        auto relay = Relay();
+        Start(kNet + QStringLiteral("7"), false, relay);
+        relay->Detach();
+        relay.reset();
         QTRY_COMPARE_WITH_TIMEOUT(m_threadsGone, 1, 20000);
         QVERIFY(m_records.isEmpty());
     }

@@ -1,4 +1,5 @@
 #include "scan/mdns.h"
+#include "support/proxy_spy.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -82,6 +83,7 @@ private slots:
     void exchangeIgnoresOtherAnswers();
     void exchangeWaitsOnlyTheRemainingTime();
     void exchangeSilentPeer();
+    void exchangeAsksNoProxy();
 };
 
 void TstMdns::buildQueryReverse()
@@ -370,6 +372,16 @@ void TstMdns::exchangeSilentPeer()
     t.start();
     QCOMPARE(MdnsQueryTo("mypc.local", 1, QHostAddress::LocalHost, r.port), QString());
     QVERIFY2(t.elapsed() >= 950 && t.elapsed() < 1300, qPrintable(QString::number(t.elapsed())));
+}
+
+void TstMdns::exchangeAsksNoProxy()
+{
+    // The proxy lookup is serialised across every probe thread and slow.
+    Responder r([](const QByteArray &) { return QList<QByteArray> {LegacyPtrReply("mypc.local")}; });
+    TProxySpy::Install();
+    const auto remove = qScopeGuard([] { TProxySpy::Remove(); });
+    QCOMPARE(MdnsQueryTo(kRevName, 12, QHostAddress::LocalHost, r.port), QStringLiteral("mypc.local"));
+    QCOMPARE(TProxySpy::Queries().load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstMdns)

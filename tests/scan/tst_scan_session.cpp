@@ -1,7 +1,13 @@
 #include "results/host_table.h"
 #include "scan/scan_session.h"
 
+#include <QDir>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <memory>
 
 // Loopback only: every target here is in 127.0.0.0/8, UPnP is always off.
 class TstScanSession : public QObject {
@@ -13,6 +19,10 @@ private slots:
     void invalidTargetChangesNothing();
     void clearOnStart();
     void refresh();
+    void probeThreadsThatCannotStart();
+    void longListRunsInPortions();
+    void sessionGoneDuringRun();
+    void arpRefreshCountsAndDrops();
 
 private:
     static void Setup(TScanSession &s, bool clearOnStart = false)
@@ -28,6 +38,20 @@ private:
 
 // A loopback probe costs the 1 s ping at most plus refused connections.
 static constexpr int kRunTimeoutMs = 60000;
+
+static int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// "127.0.0.1,127.0.0.2,..." for `count` loopback addresses.
+static QString LoopbackList(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("127.0.%1.%2").arg(i / 254).arg(1 + i % 254);
+    return list.join(u',');
+}
 
 void TstScanSession::singleRun()
 {
@@ -211,6 +235,104 @@ void TstScanSession::refresh()
     QCOMPARE(s.ProgressDone(), 3);
     QCOMPARE(elapsed.count(), ticks);
     QCOMPARE(s.ArpSnapshot(), snapshot);
+}
+
+void TstScanSession::probeThreadsThatCannotStart()
+{
+    // With the address space nearly used up no probe thread can get its
+    // stack: each address then counts as a silent host and the run ends.
+    TScanSession s;
+    Setup(s);
+    QSignalSpy completed(&s, &TScanSession::completed);
+    const long pages = sysconf(_SC_PAGESIZE);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(pages);
+    rlimit saved {};
+    QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
+    rlimit tight = saved;
+    // Room for what a start reads (the ARP snapshot's buffer for up to 64 MB
+    // takes 128 MB, the vendor table), not for 64 stacks of 8 MB.
+    tight.rlim_cur = used + 160 * 1024 * 1024;
+    QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
+    const auto started = s.Start(LoopbackList(64), 1);
+    QVERIFY(setrlimit(RLIMIT_AS, &saved) == 0);
+    QCOMPARE(started, TScanSession::TStartResult::Started);
+    QCOMPARE(s.ResultsExpected(), 64);
+    QVERIFY(completed.wait(kRunTimeoutMs));
+    QCOMPARE(s.ResultsReceived(), 64);
+    QVERIFY(!s.ScanInProgress());
+}
+
+void TstScanSession::longListRunsInPortions()
+{
+    // A list longer than a /24: the probes beyond the first 256 wait for a
+    // place, and every address counts as expected from the start.
+    TScanSession s;
+    Setup(s);
+    QSignalSpy completed(&s, &TScanSession::completed);
+    const int before = ThreadCount();
+    int most = before;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] { most = qMax(most, ThreadCount()); });
+    sampler.start(10);
+    QCOMPARE(s.Start(LoopbackList(300), 1), TScanSession::TStartResult::Started);
+    most = qMax(most, ThreadCount());
+    QCOMPARE(s.ResultsExpected(), 300);
+    QCOMPARE(s.ProgressTotal(), 300);
+    QVERIFY(completed.wait(kRunTimeoutMs));
+    sampler.stop();
+    QCOMPARE(s.ResultsReceived(), 300);
+    QCOMPARE(completed.count(), 1);
+    // 256 probes, the thread that starts them and the elapsed-time ticker.
+    QVERIFY2(most - before <= 256 + 2, qPrintable(QStringLiteral("%1 threads").arg(most - before)));
+}
+
+void TstScanSession::sessionGoneDuringRun()
+{
+    // The window may go at log-off in the middle of a run: the probes that
+    // outlive their session deliver nowhere, end and free themselves.
+    const int before = ThreadCount();
+    {
+        auto s = std::make_unique<TScanSession>();
+        Setup(*s);
+        QSignalSpy progress(s.get(), &TScanSession::progress);
+        QCOMPARE(s->Start(LoopbackList(300), 1), TScanSession::TStartResult::Started);
+        // Gone while records arrive, the rest still queued.
+        QVERIFY(progress.wait(kRunTimeoutMs));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ThreadCount() <= before, kRunTimeoutMs);
+    // The next session works as usual.
+    TScanSession s;
+    Setup(s);
+    QSignalSpy completed(&s, &TScanSession::completed);
+    QCOMPARE(s.Start(QStringLiteral("127.0.0.1"), 1), TScanSession::TStartResult::Started);
+    QVERIFY(completed.wait(kRunTimeoutMs));
+}
+
+// The refresh after the system started probes the whole /24 of the
+// interface (here 127.0.0.0/24, all of which answers), counts every record
+// and keeps none of them.
+void TstScanSession::arpRefreshCountsAndDrops()
+{
+    TScanSession s;
+    Setup(s);
+    s.ReplaceHostList({THostRow("192.168.1.5\tnas\tFalse\t\tFalse", IpToHostKey("192.168.1.5"))});
+    QSignalSpy refreshed(&s, &TScanSession::arpRefreshed);
+    QSignalSpy completed(&s, &TScanSession::completed);
+    QVERIFY(s.StartArpRefresh());
+    QVERIFY(s.ScanInProgress());
+    QVERIFY(s.ArpRefreshRunning());
+    QCOMPARE(s.ResultsExpected(), 254);
+    QCOMPARE(s.ScanBaseIP(), QStringLiteral("127.0.0."));
+    QVERIFY(!s.StartArpRefresh());
+    QCOMPARE(s.Start("127.0.0.1", 1), TScanSession::TStartResult::RefusedBusy);
+    QVERIFY(refreshed.wait(kRunTimeoutMs));
+    QCOMPARE(s.ResultsReceived(), 254);
+    QVERIFY(!s.ScanInProgress());
+    QVERIFY(!s.ArpRefreshRunning());
+    QCOMPARE(s.HostList().size(), 1); // nothing merged
+    QCOMPARE(completed.size(), 0);   // no drawing follows
 }
 
 QTEST_GUILESS_MAIN(TstScanSession)

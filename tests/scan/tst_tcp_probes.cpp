@@ -1,6 +1,7 @@
 #include "scan/tcp_probes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTcpServer>
@@ -95,6 +96,34 @@ void Flood(QTcpSocket &s, const QByteArray &unit, int ms)
 
 const QString kLo = QStringLiteral("127.0.0.1");
 
+// Connections this network namespace has opened (each is one SYN sent);
+// unit tests run in a namespace of their own.
+qint64 ActiveOpens()
+{
+    QFile f(QStringLiteral("/proc/net/snmp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith("Tcp:") || !lines[i + 1].startsWith("Tcp:"))
+            continue;
+        const QList<QByteArray> names = lines[i].simplified().split(' ');
+        const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
+        const qsizetype at = names.indexOf("ActiveOpens");
+        if (at > 0 && at < values.size())
+            return values[at].toLongLong();
+    }
+    return -1;
+}
+
+// A loopback port where nothing listens.
+quint16 ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
 QByteArray Lines(int count)
 {
     QByteArray out;
@@ -118,6 +147,8 @@ private slots:
     void hostileServersStayBounded();
     void foreignBindAddressStillConnects();
     void leadingZerosAreDecimal();
+    void refusedConnectIsOneAttempt_data();
+    void refusedConnectIsOneAttempt();
 };
 
 void TstTcpProbes::httpRequestAndAnswer_data()
@@ -230,6 +261,29 @@ void TstTcpProbes::leadingZerosAreDecimal()
                   QHostAddress(QStringLiteral("127.0.0.10")));
     QVERIFY(ProbeHttp(QStringLiteral("127.0.0.010"), QString(), server.port));
     QVERIFY(server.Requests().value(0).contains("Host: 127.0.0.010\r\n"));
+}
+
+void TstTcpProbes::refusedConnectIsOneAttempt_data()
+{
+    QTest::addColumn<int>("probe");
+    QTest::newRow("ProbeHttp") << 0;
+    QTest::newRow("GetHttpServerName") << 1;
+    QTest::newRow("ProbeHomeAssistant") << 2;
+}
+
+void TstTcpProbes::refusedConnectIsOneAttempt()
+{
+    // One SYN per host and port: a refused port is not asked twice.
+    QFETCH(int, probe);
+    const quint16 port = ClosedPort();
+    const qint64 before = ActiveOpens();
+    QVERIFY(before >= 0);
+    switch (probe) {
+    case 0: QVERIFY(!ProbeHttp(kLo, kLo, port)); break;
+    case 1: QVERIFY(GetHttpServerName(kLo, kLo, port).isEmpty()); break;
+    case 2: QVERIFY(!ProbeHomeAssistant(kLo, kLo, port)); break;
+    }
+    QCOMPARE(ActiveOpens() - before, 1);
 }
 
 QTEST_GUILESS_MAIN(TstTcpProbes)

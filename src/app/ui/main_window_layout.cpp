@@ -5,6 +5,7 @@
 
 #include "app/ui/app_icons.h"
 #include "app/ui/link_label.h"
+#include "app/ui/palette_colour.h"
 #include "app/ui/zt_gauge.h"
 #include "scan/speed_preset.h"
 
@@ -60,12 +61,6 @@ void BuildHeader(QWidget *host, TMainWindowWidgets &w)
     row->setContentsMargins(12, 6, 10, 6);
     row->setSpacing(10);
 
-    auto whiteText = [](QLabel *l, const QColor &c) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, c);
-        l->setPalette(pal);
-    };
-
     auto *appIcon = Named(new QLabel(header), "imgAppIcon");
     appIcon->setPixmap(AppIconPixmap(38));
     row->addWidget(appIcon);
@@ -75,7 +70,7 @@ void BuildHeader(QWidget *host, TMainWindowWidgets &w)
     tf.setPointSize(tf.pointSize() + 8);
     tf.setBold(true);
     lbTitle->setFont(tf);
-    whiteText(lbTitle, QColor(0xF2, 0xF5, 0xF8));
+    SetPaletteColour(lbTitle, QPalette::WindowText, QColor(0xF2, 0xF5, 0xF8));
     row->addWidget(lbTitle);
     row->addStretch(1);
 
@@ -96,7 +91,7 @@ void BuildHeader(QWidget *host, TMainWindowWidgets &w)
     row->addWidget(sep);
 
     w.lbVer = Named(new QLabel(header), "lbVer");
-    whiteText(w.lbVer, QColor(0x9F, 0xB3, 0xC8));
+    SetPaletteColour(w.lbVer, QPalette::WindowText, QColor(0x9F, 0xB3, 0xC8));
     row->addWidget(w.lbVer);
 
     w.AdvGlowButton1 = Named(new QToolButton(header), "AdvGlowButton1");
@@ -318,17 +313,13 @@ void BuildPages(QWidget *host, TMainWindowWidgets &w)
             QFont starFont = star->font();
             starFont.setBold(true);
             star->setFont(starFont);
-            QPalette sp = star->palette();
-            sp.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-            star->setPalette(sp);
+            SetPaletteColour(star, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
             cell->addWidget(star);
         }
         cell->addStretch(1);
         gl->addLayout(cell, i, 0);
         auto *note = Named(new QLabel(QString::fromUtf8(p.SideNote), grpScanSpeed), noteNames[i]);
-        QPalette np = note->palette();
-        np.setColor(QPalette::WindowText, QColor(0x70, 0x78, 0x84));
-        note->setPalette(np);
+        SetPaletteColour(note, QPalette::WindowText, QColor(0x70, 0x78, 0x84));
         gl->addWidget(note, i, 1);
     }
     gl->setColumnMinimumWidth(0, 190);
@@ -355,9 +346,7 @@ void BuildPages(QWidget *host, TMainWindowWidgets &w)
     QFont warnFont(QStringLiteral("Verdana"));
     warnFont.setPointSize(11);
     w.lbTrojkat->setFont(warnFont);
-    QPalette wp = w.lbTrojkat->palette();
-    wp.setColor(QPalette::WindowText, QColor(0xFF, 0x80, 0x80));
-    w.lbTrojkat->setPalette(wp);
+    SetPaletteColour(w.lbTrojkat, QPalette::WindowText, QColor(0xFF, 0x80, 0x80));
     w.lbRandomMacCnt = Named(new QLabel(QStringLiteral("Randomized MACs hidden: 0"), w.pnlRandomMac), "lbRandomMacCnt");
     rl->addWidget(w.lbTrojkat);
     rl->addWidget(w.lbRandomMacCnt);

@@ -2,6 +2,7 @@
 #include "app/program_name.h"
 #include "app/ui/main_window.h"
 #include "net/share_browser.h"
+#include "platform/process_setup.h"
 #include "platform/termination_signals.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProgramName());
+    PrepareProcess();
     QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     TForm1 form;

@@ -1,6 +1,7 @@
 #include "net/ui/interface_chooser.h"
 
 #include "app/ui/message_boxes.h"
+#include "app/ui/palette_colour.h"
 #include "net/local_interfaces.h"
 #include "net/vpn_checking.h"
 #include "scan/scan_session.h"
@@ -13,13 +14,6 @@ namespace {
 
 const QColor ForeignAddress(0xFF, 0x00, 0x80);
 const QColor VpnGrey(0x80, 0x80, 0x80);
-
-void SetTextColour(QLabel *label, const QColor &c)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, c);
-    label->setPalette(pal);
-}
 
 } // namespace
 
@@ -47,7 +41,7 @@ void TInterfaceChooser::FillInterfaceList()
 void TInterfaceChooser::cbNetInterfaceChange()
 {
     QString address = m_cbNetInterface->currentText().trimmed();
-    SetTextColour(m_lbVPN, VpnGrey);
+    SetPaletteColour(m_lbVPN, QPalette::WindowText, VpnGrey);
     const int blank = address.lastIndexOf(u' ');
     if (blank >= 0)
         address = address.mid(blank + 1).trimmed();
@@ -59,7 +53,7 @@ void TInterfaceChooser::cbNetInterfaceChange()
         return;
     }
     if (!m_udps->pcIPs().contains(address)) {
-        SetTextColour(m_lbVPN, ForeignAddress);
+        SetPaletteColour(m_lbVPN, QPalette::WindowText, ForeignAddress);
         m_lbVPN->show();
     }
 }
@@ -86,7 +80,7 @@ void TInterfaceChooser::VpnBranch(const QString &address)
         m_cbNetInterface->addItems(added);
         m_cbNetInterface->setCurrentIndex(m_cbNetInterface->findText(added.first()));
     }
-    SetTextColour(m_lbVPN, ForeignAddress);
+    SetPaletteColour(m_lbVPN, QPalette::WindowText, ForeignAddress);
     if (added.size() == 1) {
         m_session->SetSelectedLocalIP(added.first());
         ShowInfoBox(QStringLiteral("Detected a VPN interface and added a new subnet to the dropdown list: ")

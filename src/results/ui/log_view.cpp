@@ -34,14 +34,13 @@ void DrawComposedLog(QTextEdit *log, const TComposedLog &composed)
         return;
     QTextCursor c(log->document());
     c.movePosition(QTextCursor::End);
+    // One edit step: the document is laid out once, not after every piece.
+    c.beginEditBlock();
     for (int i = 0; i < composed.Lines.size(); ++i) {
         for (const TLogSegment &s : composed.Lines[i].Segments) {
             if (s.Kind == TLogSegment::TKind::Icon) {
-                // The snippet goes in at the edit's own caret and leaves its
-                // text attributes in effect there.
-                log->setTextCursor(c);
-                InsertEmbeddedSnippet(log, s.Icon);
-                c = log->textCursor();
+                // The snippet leaves its text attributes in effect after it.
+                InsertEmbeddedSnippetAt(log, c, s.Icon);
                 continue;
             }
             // Plain text only: a host name is never read as markup.
@@ -50,6 +49,7 @@ void DrawComposedLog(QTextEdit *log, const TComposedLog &composed)
         if (i + 1 < composed.Lines.size() || composed.EndsWithBreak)
             c.insertBlock();
     }
+    c.endEditBlock();
     log->setTextCursor(c);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QIODevice;
+class QTextCursor;
 class QTextEdit;
 
 // Inserts an icon snippet (a small RTF document holding one PNG picture) at
@@ -16,3 +17,7 @@ bool InsertRtfSnippet(QTextEdit *edit, const QByteArray &rtf);
 bool InsertRtfSnippet(QTextEdit *edit, QIODevice *stream);
 // The same for an item of the embedded file store ("web.rtf").
 bool InsertEmbeddedSnippet(QTextEdit *edit, const QString &itemName);
+// The same at `cursor` in `edit`'s document rather than at the caret; the
+// cursor ends after the picture with the snippet's text attributes. For
+// drawing many lines in one edit step.
+bool InsertEmbeddedSnippetAt(const QTextEdit *edit, QTextCursor &cursor, const QString &itemName);

@@ -1,6 +1,7 @@
 #include "scan/ui/scan_run_controller.h"
 
 #include "app/ui/message_boxes.h"
+#include "app/ui/palette_colour.h"
 #include "app/ui/zt_gauge.h"
 #include "results/ui/log_controller.h"
 #include "scan/progress_text.h"
@@ -19,13 +20,6 @@ const QColor InvalidTargetBack(0xFF, 0xC4, 0xC4);
 const QColor GaugeBar(0xFF, 0x00, 0x80);
 const QColor GaugeBackScan(0xC5, 0xC5, 0xE2);
 const QColor GaugeBackRefresh(0xE6, 0xE6, 0xF2);
-
-void SetBackground(QLineEdit *edit, const QColor &c)
-{
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, c);
-    edit->setPalette(pal);
-}
 
 void ResetGauge(TZtGauge *gauge, int maximum, const QColor &back)
 {
@@ -83,7 +77,7 @@ void TScanRunController::edIPKeyDown(int key)
 
 void TScanRunController::edIPChange()
 {
-    SetBackground(m_w.edIP, Qt::white);
+    SetPaletteColour(m_w.edIP, QPalette::Base, Qt::white);
 }
 
 void TScanRunController::BeginBusy()
@@ -112,7 +106,7 @@ void TScanRunController::btnSCANClick()
     if (check.ipScanMode == ipsInvalid) {
         // Records the refused target as the last mode; nothing else changes.
         m_session->Start(target, 0);
-        SetBackground(m_w.edIP, InvalidTargetBack);
+        SetPaletteColour(m_w.edIP, QPalette::Base, InvalidTargetBack);
         ShowErrorBox(QStringLiteral("Błędne dane do skanowania!"));
         m_w.edIP->selectAll();
         m_w.edIP->setFocus(Qt::OtherFocusReason);

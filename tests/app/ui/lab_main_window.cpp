@@ -46,6 +46,8 @@ void LabMainWindow::turboAutoScan()
     W<QPushButton>(&form, "btnSCAN")->click();
     QCOMPARE(form.Session().ResultsExpected(), 254);
     QVERIFY(done.wait(60000));
+    // The final drawing runs on completion: the clock keeps watching it.
+    QTest::qWait(100);
     const qint64 runMs = clock.elapsed();
     heartbeat.stop();
     qInfo("run %lld ms, longest UI gap %lld ms", runMs, longestGap);

@@ -1,4 +1,5 @@
 #include "platform/settings_store.h"
+#include "support/settings_store_fixture.h"
 #include "reports/ui/form_settings.h"
 
 #include <QDir>
@@ -11,15 +12,10 @@
 
 namespace {
 
-QSettings Raw()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, TSettingsStore::StoreName());
-}
-
 // Leaves a window's place in the store as an earlier run would have.
 void StorePlace(const QString &form, const QList<QPair<QString, QString>> &values)
 {
-    QSettings raw = Raw();
+    QSettings raw = TSettingsStoreFixture::Raw();
     raw.beginGroup(form);
     for (const auto &[name, value] : values)
         raw.setValue(name, value);
@@ -32,34 +28,19 @@ void StorePlace(const QString &form, const QList<QPair<QString, QString>> &value
 class TestFormSettings : public QObject {
     Q_OBJECT
 private:
-    QString m_storeFile;
-
-    void ClearStore()
-    {
-        QDir(m_storeFile).removeRecursively();
-        QFile::remove(m_storeFile);
-        QSettings s = Raw();
-        s.clear();
-        s.sync();
-    }
+    TSettingsStoreFixture m_store;
+    static QSettings Raw() { return TSettingsStoreFixture::Raw(); }
 
 private slots:
-    void initTestCase()
-    {
-        // Never the real user's store: the test runs under its own HOME and
-        // its own program name.
-        QCoreApplication::setApplicationName(QStringLiteral("vv_tst_form_settings"));
-        m_storeFile = Raw().fileName();
-        QVERIFY(!m_storeFile.isEmpty());
-    }
-    void init() { ClearStore(); }
-    void cleanupTestCase() { ClearStore(); }
+    void initTestCase() { QVERIFY(m_store.Open(QStringLiteral("vv_tst_form_settings"))); }
+    void init() { m_store.Clear(); }
+    void cleanupTestCase() { m_store.Clear(); }
 
     // The store cannot be written (its file's place is taken by a folder):
     // the window's values read as their defaults, and it still shows and closes.
     void writeFailure()
     {
-        QVERIFY(QDir().mkpath(m_storeFile));
+        QVERIFY(QDir().mkpath(m_store.StoreFile()));
         QWidget form;
         form.setObjectName(QStringLiteral("Form1"));
         TZtFormSR sr(&form);
@@ -71,7 +52,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.close();
-        QVERIFY(QDir(m_storeFile).exists());
+        QVERIFY(QDir(m_store.StoreFile()).exists());
     }
 
     // The window's values are the program's settings.

@@ -1,0 +1,41 @@
+#include "reports/hand_off.h"
+
+#include "base/text_file.h"
+#include "platform/temp_dir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A path is one short line; anything larger is not a hand-off.
+constexpr qint64 kMaxHandOffBytes = 64 * 1024;
+
+} // namespace
+
+QString HandOffPath(THandOffKind kind)
+{
+    const QString dir = UserTempDir();
+    if (dir.isEmpty())
+        return {};
+    return dir + (kind == THandOffKind::Report ? QStringLiteral("signal.signal") : QStringLiteral("signal2.signal2"));
+}
+
+bool WriteHandOff(THandOffKind kind, const QString &filePath)
+{
+    const QString path = HandOffPath(kind);
+    return !path.isEmpty() && WriteTextLines(path, {filePath}, TTextEncoding::Utf8Bom);
+}
+
+QString TakeHandOff(THandOffKind kind)
+{
+    const QString path = HandOffPath(kind);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    QStringList lines;
+    const bool read = ReadTextLines(path, lines, kMaxHandOffBytes);
+    QFile::remove(path);
+    if (!read)
+        return {};
+    return lines.join(QStringLiteral("\n")).trimmed();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The files a second copy of the program leaves for the running instance:
+// the report or the scan data file it was started with, one path each, in
+// the user's private temporary folder. Written as UTF-8 with a byte-order
+// mark, so any path survives.
+enum class THandOffKind {
+    Report,   // "signal.signal"
+    ScanData, // "signal2.signal2"
+};
+
+// The hand-off file's full path; empty when there is no private folder.
+QString HandOffPath(THandOffKind kind);
+
+// Writes (replaces) the hand-off file; false when it cannot.
+bool WriteHandOff(THandOffKind kind, const QString &filePath);
+
+// The path a hand-off file names, with blanks and line breaks removed at
+// both ends; the file is deleted in every case. Empty when there is none.
+QString TakeHandOff(THandOffKind kind);

@@ -1,0 +1,129 @@
+#include "reports/results_export.h"
+
+#include "results/vendor_table.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QList<THostRecord> HostRecords(const THostList &rows, const TComposedLog &log,
+                               const TUPnPDevices &devices)
+{
+    QList<THostRecord> out;
+    out.reserve(log.Lines.size());
+    for (const TLogLine &line : log.Lines) {
+        if (line.RowIndex < 0 || line.RowIndex >= rows.size())
+            continue;
+        const THostRow &row = rows[line.RowIndex];
+        THostRecord r;
+        r.Address = line.IP;
+        r.Name = line.ShownName;
+        r.StoredName = row.HostName();
+        r.MAC = line.MAC;
+        r.Vendor = line.Vendor;
+        r.RandomizedMac = IsRandomizedMac(line.MAC);
+        r.HomeAssistant = row.IsHA();
+        r.WebServer = row.HostName().contains(QLatin1String("[HTTP]"));
+        r.NoReply = row.NoReply();
+        r.ArpOnly = row.HostName() == QLatin1String("no host name [ARP]");
+        if (const TUPnPInfo *u = FindUPnPInfo(devices, line.IP)) {
+            r.HasUPnP = true;
+            r.UPnPFriendlyName = u->FriendlyName;
+            r.UPnPManufacturer = u->Manufacturer;
+            r.UPnPModel = u->ModelName;
+        }
+        out << r;
+    }
+    return out;
+}
+
+QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hosts)
+{
+    QJsonObject scan;
+    scan.insert(QStringLiteral("mode"), run.Mode);
+    if (!run.Range.isEmpty())
+        scan.insert(QStringLiteral("range"), run.Range);
+    if (!run.List.isEmpty())
+        scan.insert(QStringLiteral("list"), QJsonArray::fromStringList(run.List));
+    if (!run.Interface.isEmpty())
+        scan.insert(QStringLiteral("interface"), run.Interface);
+    if (!run.Preset.isEmpty())
+        scan.insert(QStringLiteral("preset"), run.Preset);
+    if (!run.SourceFile.isEmpty())
+        scan.insert(QStringLiteral("source_file"), run.SourceFile);
+    if (run.Started.isValid()) {
+        scan.insert(QStringLiteral("started"), run.Started.toOffsetFromUtc(run.Started.offsetFromUtc())
+                                                   .toString(Qt::ISODateWithMs));
+        scan.insert(QStringLiteral("duration_seconds"), run.DurationSeconds);
+    }
+
+    QJsonArray list;
+    for (const THostRecord &h : hosts) {
+        QJsonObject o;
+        o.insert(QStringLiteral("address"), h.Address);
+        o.insert(QStringLiteral("name"), h.Name);
+        o.insert(QStringLiteral("stored_name"), h.StoredName);
+        o.insert(QStringLiteral("mac"), h.MAC);
+        o.insert(QStringLiteral("vendor"), h.Vendor);
+        o.insert(QStringLiteral("randomized_mac"), h.RandomizedMac);
+        o.insert(QStringLiteral("home_assistant"), h.HomeAssistant);
+        o.insert(QStringLiteral("web_server"), h.WebServer);
+        o.insert(QStringLiteral("no_reply"), h.NoReply);
+        o.insert(QStringLiteral("arp_only"), h.ArpOnly);
+        if (h.HasUPnP) {
+            QJsonObject u;
+            u.insert(QStringLiteral("friendly_name"), h.UPnPFriendlyName);
+            u.insert(QStringLiteral("manufacturer"), h.UPnPManufacturer);
+            u.insert(QStringLiteral("model"), h.UPnPModel);
+            o.insert(QStringLiteral("upnp"), u);
+        }
+        list.append(o);
+    }
+
+    QJsonObject root;
+    root.insert(QStringLiteral("program"), QStringLiteral("Do VE Vezover"));
+    root.insert(QStringLiteral("version"), run.ProgramVersion);
+    root.insert(QStringLiteral("scan"), scan);
+    root.insert(QStringLiteral("host_count"), int(hosts.size()));
+    root.insert(QStringLiteral("hidden_randomized"), run.HiddenRandomized);
+    root.insert(QStringLiteral("hosts"), list);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+QString CsvField(const QString &value)
+{
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n')
+        && !value.contains(u'\r'))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString CsvFlag(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QByteArray ResultsCsv(const QList<THostRecord> &hosts)
+{
+    QStringList lines;
+    lines << QStringLiteral("address,name,stored_name,mac,vendor,randomized_mac,home_assistant,"
+                            "web_server,no_reply,arp_only,upnp_friendly_name,upnp_manufacturer,"
+                            "upnp_model");
+    for (const THostRecord &h : hosts) {
+        const QStringList fields{CsvField(h.Address),          CsvField(h.Name),
+                                 CsvField(h.StoredName),       CsvField(h.MAC),
+                                 CsvField(h.Vendor),           CsvFlag(h.RandomizedMac),
+                                 CsvFlag(h.HomeAssistant),     CsvFlag(h.WebServer),
+                                 CsvFlag(h.NoReply),           CsvFlag(h.ArpOnly),
+                                 CsvField(h.UPnPFriendlyName), CsvField(h.UPnPManufacturer),
+                                 CsvField(h.UPnPModel)};
+        lines << fields.join(u',');
+    }
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}

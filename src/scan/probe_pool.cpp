@@ -1,0 +1,109 @@
+#include "scan/probe_pool.h"
+
+#include "base/diagnostics.h"
+#include "scan/no_loop_dispatcher.h"
+#include "scan/probe_thread.h"
+
+#include <QMetaObject>
+
+namespace {
+
+// A probe's deepest call (the system's name lookup) needs a few dozen KiB;
+// small stacks are quicker to map, cache and give back than the usual 8 MiB.
+constexpr uint kProbeStackSize = 256 * 1024;
+
+} // namespace
+
+TProbePool::TProbePool(TProbeRelay::Deliver deliver,
+                       std::shared_ptr<const std::atomic<bool>> fullScan, QObject *parent)
+    : QObject(parent)
+    , m_relay(TProbeRelay::Create(std::move(deliver)))
+    , m_fullScan(std::move(fullScan))
+{
+    m_launcher.setObjectName(QStringLiteral("ProbeLauncher"));
+}
+
+TProbePool::~TProbePool()
+{
+    m_relay->Detach();
+    if (m_launchContext) {
+        // Jobs not yet taken up are dropped with their events.
+        m_launcher.quit();
+        m_launcher.wait();
+        delete m_launchContext;
+    }
+}
+
+void TProbePool::Add(const TJob &job)
+{
+    if (m_running < kMaxRunning && m_queue.empty())
+        Launch(job);
+    else
+        m_queue.push_back(job);
+}
+
+void TProbePool::Launch(const TJob &job)
+{
+    ++m_running;
+    if (!m_launchContext) {
+        m_launcher.start();
+        m_launchContext = new QObject;
+        m_launchContext->moveToThread(&m_launcher);
+    }
+    QThread *home = thread();
+    const auto start = [this, job, home] {
+        // A failure is handled later, on this object's thread: never from
+        // inside Add(), and without recursion when many fail in a row.
+        if (!StartProbeThread(job, home))
+            QMetaObject::invokeMethod(
+                this, [this, address = job.Address] { OnLaunchFailed(address); },
+                Qt::QueuedConnection);
+    };
+    if (m_launcher.isRunning())
+        QMetaObject::invokeMethod(m_launchContext, start, Qt::QueuedConnection);
+    else
+        start(); // no launcher to be had: this thread starts the probes itself
+}
+
+bool TProbePool::StartProbeThread(const TJob &job, QThread *home)
+{
+    // Only this object's address is used here, for connections that Qt
+    // drops when the pool is gone; nothing of the pool is read.
+    TResolveHostThread *t =
+        TResolveHostThread::CreateSingle(job.Address, job.LocalBindIP, true, m_relay, m_fullScan);
+    t->FPingTimeout = job.PingTimeout;
+    t->setStackSize(kProbeStackSize);
+    // A probe waits on its sockets directly and runs no event loop.
+    t->setEventDispatcher(new TNoLoopDispatcher);
+    connect(t, &QThread::finished, this, &TProbePool::OnProbeFinished);
+    t->start();
+    if (!t->isRunning() && !t->isFinished()) {
+        delete t;
+        return false;
+    }
+    // Freed by the owner's event loop, which outlives the launcher.
+    if (t->thread() != home)
+        t->moveToThread(home);
+    return true;
+}
+
+void TProbePool::OnLaunchFailed(const QString &address)
+{
+    // No thread to be had (thread or memory limit): a silent host, so the
+    // run still completes.
+    qCWarning(lcScan, "no thread for the probe of %s: counted as silent", qPrintable(address));
+    THostInfo silent;
+    silent.IP = address;
+    m_relay->Post(silent);
+    OnProbeFinished();
+}
+
+void TProbePool::OnProbeFinished()
+{
+    --m_running;
+    while (m_running < kMaxRunning && !m_queue.empty()) {
+        const TJob job = m_queue.front();
+        m_queue.pop_front();
+        Launch(job);
+    }
+}

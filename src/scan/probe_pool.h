@@ -1,0 +1,57 @@
+#pragma once
+
+#include "scan/probe_relay.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+// Runs the probe threads of a session: at most kMaxRunning at once, the
+// others queued in order until a place frees up. Every address yields
+// exactly one record through the relay, also when its thread cannot be
+// started: it then counts as a silent host.
+//
+// The threads are made and started by a launcher thread of the pool's own:
+// while hundreds of fresh probes compete for the processors, the owner's
+// thread (the window's) only hands jobs over and stays free to draw.
+class TProbePool : public QObject {
+    Q_OBJECT
+public:
+    // A whole /24 still starts at once.
+    static constexpr int kMaxRunning = 256;
+
+    struct TJob {
+        QString Address;
+        QString LocalBindIP;
+        int PingTimeout = 1;
+    };
+
+    // `deliver` runs on this object's thread, one record at a time.
+    TProbePool(TProbeRelay::Deliver deliver, std::shared_ptr<const std::atomic<bool>> fullScan,
+               QObject *parent = nullptr);
+    // Queued jobs are dropped; running probes end on their own and deliver nowhere.
+    ~TProbePool() override;
+
+    void Add(const TJob &job);
+    int Running() const { return m_running; }
+    int Queued() const { return int(m_queue.size()); }
+
+private:
+    void Launch(const TJob &job);
+    // Makes and starts the probe thread of `job` (on the launcher thread, or
+    // on this one when there is no launcher); false when it cannot start.
+    bool StartProbeThread(const TJob &job, QThread *home);
+    void OnLaunchFailed(const QString &address);
+    void OnProbeFinished();
+
+    std::shared_ptr<TProbeRelay> m_relay;
+    std::shared_ptr<const std::atomic<bool>> m_fullScan;
+    std::deque<TJob> m_queue;
+    int m_running = 0;
+    QThread m_launcher;
+    QObject *m_launchContext = nullptr; // lives on m_launcher
+};

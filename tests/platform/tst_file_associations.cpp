@@ -1,0 +1,159 @@
+#include "platform/file_associations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FileAssociations;
+
+// The freedesktop records that make the program the handler of its two
+// file types, in folders of the test's own.
+class TstFileAssociations : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void registerSwitch_data();
+    void registerSwitch();
+    void missingThenRegistered();
+    void movedExecutableRegistersAgain();
+    void otherDefaultIsNotOurs();
+    void installedRecordsCount();
+    void userChoicesKept();
+    void desktopEntryIsValid();
+
+private:
+    void Put(const QString &path, const QString &text);
+    QString Read(const QString &path);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TPlaces m_places;
+    const QString m_exe = QStringLiteral("/opt/Do VE/bin/dovevezover");
+};
+
+void TstFileAssociations::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_places.DataHome = m_dir->filePath(QStringLiteral("data"));
+    m_places.ConfigHome = m_dir->filePath(QStringLiteral("config"));
+    m_places.DataDirs = {m_dir->filePath(QStringLiteral("system"))};
+}
+
+void TstFileAssociations::Put(const QString &path, const QString &text)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+QString TstFileAssociations::Read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void TstFileAssociations::registerSwitch_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("isSwitch");
+    QTest::newRow("-register") << "-register" << true;
+    QTest::newRow("/REGISTER") << "/REGISTER" << true;
+    QTest::newRow("-Register") << "-Register" << true;
+    QTest::newRow("--register is the elevated restart's") << "--register" << false;
+    QTest::newRow("no dash") << "register" << false;
+    QTest::newRow("longer") << "-registered" << false;
+    QTest::newRow("a file") << "/home/x/register" << false;
+}
+
+void TstFileAssociations::registerSwitch()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, isSwitch);
+    QCOMPARE(IsRegisterSwitch(argument), isSwitch);
+}
+
+void TstFileAssociations::missingThenRegistered()
+{
+    QVERIFY(!IsAssociated(ReportType(), m_exe, m_places));
+    QVERIFY(!IsAssociated(ScanDataType(), m_exe, m_places));
+    QVERIFY(Register(ReportType(), m_exe, m_places));
+    QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
+    QVERIFY(Register(ScanDataType(), m_exe, m_places));
+    QVERIFY(IsAssociated(ScanDataType(), m_exe, m_places));
+
+    const QString entry = Read(m_places.DataHome + "/applications/dovevezover.desktop");
+    QVERIFY(entry.contains("\nExec=\"/opt/Do VE/bin/dovevezover\" %f\n"));
+    QVERIFY(entry.contains("\nMimeType=application/x-dovevezover.htmx;application/x-dovevezover.scd;\n"));
+    const QString package = Read(m_places.DataHome + "/mime/packages/dovevezover.xml");
+    QVERIFY(package.contains("<comment>ZT IP Report File</comment>"));
+    QVERIFY(package.contains("<glob pattern=\"*.scd\"/>"));
+    const QString choices = Read(m_places.ConfigHome + "/mimeapps.list");
+    QVERIFY(choices.startsWith("[Default Applications]\n"));
+    QVERIFY(choices.contains("\napplication/x-dovevezover.htmx=dovevezover.desktop;\n"));
+    QVERIFY(choices.contains("\napplication/x-dovevezover.scd=dovevezover.desktop;\n"));
+}
+
+void TstFileAssociations::movedExecutableRegistersAgain()
+{
+    QVERIFY(Register(ReportType(), m_exe, m_places));
+    const QString moved = QStringLiteral("/home/ala/bin/dovevezover");
+    QVERIFY(!IsAssociated(ReportType(), moved, m_places));
+    QVERIFY(Register(ReportType(), moved, m_places));
+    QVERIFY(IsAssociated(ReportType(), moved, m_places));
+    QVERIFY(!IsAssociated(ReportType(), m_exe, m_places));
+}
+
+void TstFileAssociations::otherDefaultIsNotOurs()
+{
+    QVERIFY(Register(ReportType(), m_exe, m_places));
+    Put(m_places.ConfigHome + "/mimeapps.list",
+        "[Default Applications]\napplication/x-dovevezover.htmx=firefox.desktop;dovevezover.desktop;\n");
+    QVERIFY(!IsAssociated(ReportType(), m_exe, m_places));
+}
+
+void TstFileAssociations::installedRecordsCount()
+{
+    // What a package installs: the same records under the system's folders.
+    const QString system = m_places.DataDirs.first();
+    Put(system + "/mime/packages/dovevezover.xml", MimePackage());
+    Put(system + "/applications/dovevezover.desktop", DesktopEntry(m_exe));
+    QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
+    QVERIFY(IsAssociated(ScanDataType(), m_exe, m_places));
+    QVERIFY(!QFileInfo::exists(m_places.DataHome)); // nothing of the user's needed
+}
+
+void TstFileAssociations::userChoicesKept()
+{
+    Put(m_places.ConfigHome + "/mimeapps.list",
+        "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
+        "text/html=firefox.desktop;\napplication/x-dovevezover.scd=old.desktop;\n");
+    QVERIFY(Register(ScanDataType(), m_exe, m_places));
+    QVERIFY(Register(ReportType(), m_exe, m_places));
+    const QString choices = Read(m_places.ConfigHome + "/mimeapps.list");
+    QVERIFY(choices.contains("text/plain=gedit.desktop;"));
+    QVERIFY(choices.contains("text/html=firefox.desktop;"));
+    QVERIFY(!choices.contains("old.desktop"));
+    QCOMPARE(choices.count("application/x-dovevezover.scd="), 1);
+    QVERIFY(IsAssociated(ScanDataType(), m_exe, m_places));
+    QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
+}
+
+void TstFileAssociations::desktopEntryIsValid()
+{
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty())
+        QSKIP("desktop-file-validate is not installed");
+    const QString path = m_dir->filePath(QStringLiteral("dovevezover.desktop"));
+    Put(path, DesktopEntry(m_exe));
+    QProcess p;
+    p.start(validate, {path});
+    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+}
+
+QTEST_GUILESS_MAIN(TstFileAssociations)
+#include "tst_file_associations.moc"
