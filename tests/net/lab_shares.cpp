@@ -34,8 +34,10 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("leastMs");
         QTest::addColumn<int>("mostMs");
+        // Found within the three attempts (a server busy at its first
+        // connection may take a second one).
         QTest::newRow("Samba: disk and printer, hidden ones dropped")
-            << "198.18.0.25" << QStringList {"--- Shares found: ---", "🗂️ Public", "🖨️ LabPrinter"} << 0 << 2000;
+            << "198.18.0.25" << QStringList {"--- Shares found: ---", "🗂️ Public", "🖨️ LabPrinter"} << 0 << 7000;
         // Refused at once, three times, 300 ms apart.
         QTest::newRow("445 closed") << "198.18.0.26" << QStringList {"--- No shares available or access denied ---"}
                                     << 600 << 2000;
