@@ -28,7 +28,7 @@ const QStringList kRowsOnly = {QStringLiteral("show-macs"), QStringLiteral("hide
 bool IsHeadlessInvocation(const QStringList &args)
 {
     const QStringList actions = {QStringLiteral("scan"), QStringLiteral("wake"), QStringLiteral("load-scd"),
-                                 QStringLiteral("help")};
+                                 QStringLiteral("shares"), QStringLiteral("help")};
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i].section(u'=', 0, 0);
         if (a == QLatin1String("-h"))
@@ -54,7 +54,8 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "window opens; --load-scd prints a saved file's rows the same way.\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
         "Reads and changes no window settings.\n"
-        "Exit codes: 0 done, 1 a file or the system failed, 2 bad usage or target."));
+        "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
+        "2 bad usage or target."));
     parser.addHelpOption();
     const QCommandLineOption scanOpt(QStringLiteral("scan"), QStringLiteral(
         "Scan TARGET (positional; empty = the whole /24 of the interface). Forms: 192.168.1.100, "
@@ -80,7 +81,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const QCommandLineOption saveHtmxOpt(QStringLiteral("save-htmx"),
         QStringLiteral("With --scan or --load-scd: save the rows as an HTML report to FILE."),
         QStringLiteral("FILE"));
-    const QCommandLineOption loadScdOpt(QStringLiteral("load-scd"),
+    const QCommandLineOption loadScdOpt(QStringLiteral("load-scd"), QStringLiteral("shares"),
         QStringLiteral("Print the rows of the scan data file FILE as a scan prints them (lines of fewer "
                        "than five columns are skipped; no rows are added from the ARP table)."),
         QStringLiteral("FILE"));
@@ -88,8 +89,12 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         QStringLiteral("Send a Wake-on-LAN magic packet to MAC (00:11:22:33:44:55 or "
                        "00-11-22-33-44-55) and exit."),
         QStringLiteral("MAC"));
+    const QCommandLineOption sharesOpt(QStringLiteral("shares"),
+        QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts, "
+                       "about 7 s for a host that does not answer) and exit."),
+        QStringLiteral("IP"));
     parser.addOptions({scanOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
-                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, wakeOpt});
+                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, wakeOpt, sharesOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
                                  QStringLiteral("Scan target for --scan (may be empty)."),
                                  QStringLiteral("[TARGET]"));
@@ -107,10 +112,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const bool scan = parser.isSet(scanOpt);
     const bool wake = parser.isSet(wakeOpt);
     const bool load = parser.isSet(loadScdOpt);
-    if (int(scan) + int(wake) + int(load) > 1) {
-        error = scan && wake ? QStringLiteral("--scan and --wake cannot be used together.")
-                             : QStringLiteral("--load-scd cannot be used together with --%1.")
-                                   .arg(scan ? QLatin1String("scan") : QLatin1String("wake"));
+    const bool shares = parser.isSet(sharesOpt);
+    if (int(scan) + int(wake) + int(load) + int(shares) > 1) {
+        error = QStringLiteral("--scan, --load-scd, --wake and --shares cannot be used together.");
         return false;
     }
     if (!scan) {
@@ -145,6 +149,16 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     options.ShowMacs = parser.isSet(macsOpt);
     options.HideRandomized = parser.isSet(hideRandOpt);
 
+    if (shares) {
+        options.Action = TConsoleOptions::TAction::Shares;
+        options.SharesIP = parser.value(sharesOpt).trimmed();
+        if (!IsValidIPv4(options.SharesIP)) {
+            error = QStringLiteral("Invalid --shares address: %1 (expected an IPv4 address such as 192.168.1.20).")
+                        .arg(parser.value(sharesOpt));
+            return false;
+        }
+        return true;
+    }
     if (wake) {
         options.Action = TConsoleOptions::TAction::Wake;
         options.WakeMac = parser.value(wakeOpt).trimmed();
@@ -162,7 +176,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         return true;
     }
     if (!scan) {
-        error = QStringLiteral("Nothing to do: give --scan [TARGET], --load-scd FILE or --wake MAC.");
+        error = QStringLiteral("Nothing to do: give --scan [TARGET], --load-scd FILE, --wake MAC or --shares IP.");
         return false;
     }
 

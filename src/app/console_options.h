@@ -7,7 +7,7 @@
 
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
-    enum class TAction { Help, Scan, Wake, LoadScanData };
+    enum class TAction { Help, Scan, Wake, LoadScanData, Shares };
     TAction Action = TAction::Help;
     QString Target; // --scan's target text (may be empty: the whole /24)
     const TSpeedPreset *Preset = nullptr;
@@ -21,6 +21,7 @@ struct TConsoleOptions {
     QString LoadScd;  // --load-scd: the scan data file to print
     QString SaveScd;  // --save-scd: the scan's rows go there (with --scan)
     QString SaveHtmx; // --save-htmx: the report goes there (with --scan or --load-scd)
+    QString SharesIP; // --shares: the host whose shared folders are listed
 };
 
 // Exit codes of the console mode.

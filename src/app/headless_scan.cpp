@@ -3,6 +3,7 @@
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "net/local_interfaces.h"
+#include "net/share_browser.h"
 #include "platform/process_setup.h"
 #include "reports/html_report.h"
 #include "reports/scan_data_file.h"
@@ -98,6 +99,19 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     return SaveFiles(options, session, err);
 }
 
+// The lines the window's log would get; 1 when nothing could be listed.
+int RunShares(const QString &ip, QTextStream &out)
+{
+    const std::atomic<bool> stop {false};
+    const std::optional<TShareListResult> result = BrowseShares(ip, stop);
+    const TShareListResult r = result.value_or(TShareListResult {kSharesError, {}});
+    for (const QString &line : ShareListLines(r.Status, r.Entries))
+        out << line << "\n";
+    out.flush();
+    WaitForShareAttempts(3000);
+    return r.Status == kSharesFound ? kExitDone : kExitFailure;
+}
+
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
@@ -167,6 +181,8 @@ int RunHeadless(int &argc, char **argv)
         return RunWake(options.WakeMac, err);
     case TConsoleOptions::TAction::LoadScanData:
         return RunLoad(options, out, err);
+    case TConsoleOptions::TAction::Shares:
+        return RunShares(options.SharesIP, out);
     case TConsoleOptions::TAction::Scan:
         break;
     }

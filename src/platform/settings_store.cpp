@@ -65,6 +65,11 @@ QString TSettingsStore::StoreName()
     return QCoreApplication::applicationName();
 }
 
+QString TSettingsStore::Location()
+{
+    return TStore(QString(), QString(), QString()).s.fileName();
+}
+
 bool TSettingsStore::ReadBool(const QString &name, bool defaultValue) const
 {
     if (name.isEmpty())

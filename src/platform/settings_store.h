@@ -46,6 +46,8 @@ public:
 
     // The store's name: the program's name (QCoreApplication::applicationName).
     static QString StoreName();
+    // Where the store lives, for people (a file path, or the registry key).
+    static QString Location();
 
 private:
     bool Write(const QString &name, const QVariant &value);

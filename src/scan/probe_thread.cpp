@@ -3,6 +3,7 @@
 #include "platform/icmp_echo.h"
 #include "base/host_name.h"
 #include "scan/mdns.h"
+#include "scan/netbios_name_query.h"
 #include "scan/tcp_probes.h"
 #include "base/ipv4.h"
 
@@ -37,6 +38,8 @@ void TResolveHostThread::run()
 void TResolveHostThread::ProbeHost(const QString &address)
 {
     const bool fullScan = m_fullScan && m_fullScan->load();
+    // Asked now, read by the system lookup: the answer arrives while the ping runs.
+    TNetbiosNameQuery netbios(address, FLocalBindIP);
 
     auto send = [this, &address](const QString &hostName, bool isHA) {
         THostInfo info;
@@ -59,7 +62,7 @@ void TResolveHostThread::ProbeHost(const QString &address)
     bool answered = false;
     QString name;
     if (fullScan) {
-        name = CleanHostName(SystemHostName(address));
+        name = CleanHostName(SystemHostName(address, &netbios));
         if (name.isEmpty() || name == address)
             name = CleanHostName(MdnsReverseLookup(address));
         const bool resolved = !name.isEmpty() && name != address;
@@ -77,7 +80,7 @@ void TResolveHostThread::ProbeHost(const QString &address)
                 return;
             }
         }
-        name = CleanHostName(SystemHostName(address));
+        name = CleanHostName(SystemHostName(address, &netbios));
     }
 
     if (name.isEmpty() || name == address)
@@ -106,11 +109,23 @@ bool IsPoorHostName(const QString &name, const QString &address)
            || name.compare(address, Qt::CaseInsensitive) == 0;
 }
 
-QString SystemHostName(const QString &address)
+QString SystemHostName(const QString &address, TNetbiosNameQuery *netbios)
 {
     quint32 value = 0;
     if (!IPv4Value(address, value))
         return address;
+    // Windows' lookup asks NetBIOS after DNS; Linux's does not, so Windows
+    // PCs and Samba servers would stay nameless.
+    const auto viaNetbios = [&]() {
+        QString name;
+        if (netbios) {
+            name = netbios->Collect();
+        } else {
+            TNetbiosNameQuery own(address, QString());
+            name = own.Collect();
+        }
+        return name.isEmpty() ? address : name;
+    };
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(value);
@@ -118,6 +133,6 @@ QString SystemHostName(const QString &address)
     if (getnameinfo(reinterpret_cast<const sockaddr *>(&sa), sizeof sa, host, sizeof host, nullptr,
                     0, NI_NAMEREQD)
         != 0)
-        return address;
+        return viaNetbios();
     return QString::fromLocal8Bit(host);
 }

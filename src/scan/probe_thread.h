@@ -10,6 +10,8 @@
 
 enum class TScanMode : quint8 { smSingle = 0, smRange = 1, smList = 2, smBoost = 3, smShares = 4 };
 
+class TNetbiosNameQuery;
+
 // Examines one address (ping, names, HTTP on 80, Home Assistant on 8123) and
 // sends exactly one THostInfo through `relay`: the probe waits until the
 // owner of the run has handled it. Frees itself when done.
@@ -41,5 +43,6 @@ private:
 // True for names that say less than a web server's own name would: fewer
 // than 4 characters, "Image", "localhost" or the address (any case).
 bool IsPoorHostName(const QString &name, const QString &address);
-// The system's address-to-name lookup; the address itself when no name is known.
-QString SystemHostName(const QString &address);
+// The system's address-to-name lookup, then NetBIOS (the answer to `netbios`,
+// or a query of its own); the address itself when no name is known.
+QString SystemHostName(const QString &address, TNetbiosNameQuery *netbios = nullptr);

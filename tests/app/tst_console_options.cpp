@@ -28,7 +28,8 @@ void TstConsoleOptions::parse_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<TAction>("action");
     QTest::addColumn<QString>("errorPart");
-    const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData;
+    const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData,
+                  shares = TAction::Shares;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
     QTest::newRow("scan the /24") << QStringList{"--scan"} << true << scan << "";
     QTest::newRow("scan a range, turbo") << QStringList{"--scan", "100-154", "--preset", "TURBO"} << true << scan << "";
@@ -68,13 +69,20 @@ void TstConsoleOptions::parse_data()
     QTest::newRow("wake and report") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "--save-htmx", "b.htmx"} << false
                                      << wake << "--save-htmx goes with --scan or --load-scd";
     QTest::newRow("load and scan") << QStringList{"--scan", "--load-scd", "a.scd"} << false << scan
-                                   << "--load-scd cannot be used together with --scan";
+                                   << "cannot be used together";
     QTest::newRow("load and wake") << QStringList{"--load-scd", "a.scd", "--wake", "00:1A:2B:3C:4D:5E"} << false
-                                   << wake << "--load-scd cannot be used together with --wake";
+                                   << wake << "cannot be used together";
     QTest::newRow("empty file name") << QStringList{"--scan", "--save-htmx="} << false << scan
                                      << "--save-htmx needs a file name";
     QTest::newRow("load with a scan option") << QStringList{"--load-scd", "a.scd", "--preset", "turbo"} << false << load
                                              << "--preset goes with --scan";
+    QTest::newRow("shares") << QStringList{"--shares", "192.168.1.20"} << true << shares << "";
+    QTest::newRow("shares, not an address") << QStringList{"--shares", "fileserver/IPC$"} << false << shares
+                                            << "Invalid --shares address";
+    QTest::newRow("shares with a scan option") << QStringList{"--shares", "192.168.1.20", "--full"} << false << shares
+                                               << "--full goes with --scan";
+    QTest::newRow("shares and scan") << QStringList{"--scan", "--shares", "192.168.1.20"} << false << shares
+                                     << "cannot be used together";
 }
 
 void TstConsoleOptions::parse()
@@ -100,6 +108,7 @@ void TstConsoleOptions::consoleOrWindow_data()
     QTest::newRow("a file: the window") << QStringList{"siec.htmx"} << false;
     QTest::newRow("--scan") << QStringList{"--scan"} << true;
     QTest::newRow("--wake=") << QStringList{"--wake=00:11:22:33:44:55"} << true;
+    QTest::newRow("--shares") << QStringList{"--shares", "192.168.1.20"} << true;
     QTest::newRow("a scan option alone is still the console's") << QStringList{"--preset", "turbo"} << true;
     QTest::newRow("--load-scd=") << QStringList{"--load-scd=a.scd"} << true;
     QTest::newRow("a report option alone") << QStringList{"--save-htmx", "b.htmx"} << true;
@@ -126,6 +135,7 @@ void TstConsoleOptions::exitCodes_data()
     QTest::newRow("save-scd without scan") << QStringList{"--save-scd", "a.scd"} << 2 << "goes with --scan";
     QTest::newRow("missing scan data") << QStringList{"--load-scd", "/nonexistent/ScanData.scd"} << 1
                                        << "Cannot open file \"/nonexistent/ScanData.scd\". No such file or directory";
+    QTest::newRow("shares, bad address") << QStringList{"--shares", "192.168.1.300"} << 2 << "Invalid --shares";
 }
 
 void TstConsoleOptions::exitCodes()

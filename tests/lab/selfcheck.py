@@ -19,7 +19,9 @@ SCANNER = NET + '10'
 STATE = '/run/' + os.environ.get('VV_LAB_PREFIX', 'vvlab')
 MAC_PREFIX = {1: 'e8:9c:25', 7: '5a:11:22', 20: '00:11:32', 30: '00:1b:21', 40: '00:0c:29',
               50: 'dc:a6:32', 60: '00:17:88', 70: '00:14:22', 80: '00:1d:ba', 90: '00:0d:b9',
-              100: '00:50:f2', 110: '00:0d:4b', 111: '00:11:50'}
+              100: '00:50:f2', 110: '00:0d:4b', 111: '00:11:50', 25: '00:26:b9', 26: '00:24:e8',
+              27: '00:25:64', 120: '00:16:3e'}
+SCANNER_LINKS = ['lab0', 'lo', 'vpn0', 'vpn1']
 PINGABLE = [n for n in MAC_PREFIX if n != 70]
 
 results = []
@@ -47,17 +49,21 @@ def inside_lab():
     links = run('ip', '-o', 'link', 'show').stdout
     names = sorted(re.findall(r'^\d+: ([^:@]+)', links, re.M))
     addrs = run('ip', '-o', '-4', 'addr', 'show', 'dev', 'lab0').stdout
-    return names == ['lab0', 'lo'] and (SCANNER + '/24') in addrs
+    return names == SCANNER_LINKS and (SCANNER + '/24') in addrs
 
 
 def check_namespace():
     links = run('ip', '-o', 'link', 'show').stdout
     names = sorted(re.findall(r'^\d+: ([^:@]+)', links, re.M))
-    check('scanner namespace has only lo and lab0', names == ['lab0', 'lo'], names)
+    check('scanner namespace has only lo, lab0 and the VPN adapters vpn0, vpn1',
+          names == SCANNER_LINKS, names)
     routes = [r for r in run('ip', '-4', 'route', 'show', 'table', 'all').stdout.splitlines()
               if r and 'dev lo' not in r]
-    check('every IPv4 route leads through lab0', routes and all('dev lab0' in r for r in routes),
-          routes)
+    tunnel = [r for r in routes if 'dev vpn0' in r or 'dev vpn1' in r]
+    check('every other IPv4 route leads through lab0',
+          routes and all('dev lab0' in r for r in routes if r not in tunnel), routes)
+    check('the VPN adapters lead nowhere (no carrier: their routes are linkdown)',
+          tunnel and all('linkdown' in r or r.startswith('local ') for r in tunnel), tunnel)
     check('default route is 198.18.0.1',
           'default via 198.18.0.1 dev lab0' in run('ip', 'route').stdout)
     with open('/proc/sys/net/ipv4/ping_group_range') as f:
@@ -422,6 +428,108 @@ def check_wol():
             s.close()
 
 
+def check_tunnels():
+    for dev, kind, addr in (('vpn0', 'tun type tun', '10.8.0.2/24'), ('vpn1', 'tun type tap', '100.64.9.2/24')):
+        detail = run('ip', '-d', '-o', 'link', 'show', 'dev', dev).stdout
+        check('%s is a %s device' % (dev, kind.split()[-1].upper()), kind in detail, detail.strip()[:200])
+        check('%s holds %s' % (dev, addr), addr in run('ip', '-o', '-4', 'addr', 'show', 'dev', dev).stdout)
+    main = run('ip', '-4', 'route', 'show').stdout
+    for route, dev in (('192.168.77.0/24', 'vpn0'), ('172.217.0.0/16', 'vpn0'), ('10.99.3.0/24', 'vpn1')):
+        check('route %s through %s' % (route, dev),
+              any(l.startswith(route + ' dev ' + dev) for l in main.splitlines()), main)
+
+
+NODE_STATUS = (b'\x12\x34\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00'
+               + b'\x20CK' + b'A' * 30 + b'\x00\x00\x21\x00\x01')
+
+
+def node_status(n):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.settimeout(1.0)
+    try:
+        s.connect((NET + str(n), 137))
+        s.send(NODE_STATUS)
+        return s.recv(1500)
+    except OSError as e:
+        return e
+    finally:
+        s.close()
+
+
+def check_samba():
+    out = run('smbclient', '-N', '-L', NET + '25', timeout=20).stdout
+    shares = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[1] in ('Disk', 'Printer', 'IPC'):
+            shares[parts[0]] = parts[1]
+    want = {'Public': 'Disk', 'LabPrinter': 'Printer', 'C$': 'Disk', 'ADMIN$': 'Disk', 'IPC$': 'IPC'}
+    check('.25 lists Public, LabPrinter, C$, ADMIN$ and IPC$ to a guest', shares == want, out)
+    reply = node_status(25)
+    names = []
+    if isinstance(reply, bytes) and len(reply) > 57:
+        count = reply[56]
+        for i in range(count):
+            e = reply[57 + 18 * i:57 + 18 * (i + 1)]
+            if len(e) == 18:
+                names.append((e[:15].decode('latin-1').rstrip(), e[15], bool(e[16] & 0x80)))
+    check('.25 answers a NetBIOS node status with the unique name FILESRV<00>',
+          ('FILESRV', 0, False) in names, names or reply)
+    check('.26 answers no NetBIOS node status', not isinstance(node_status(26), bytes))
+    try:
+        socket.create_connection((NET + '26', 445), timeout=1).close()
+        check('.26 refuses TCP 445', False)
+    except ConnectionRefusedError:
+        check('.26 refuses TCP 445', True)
+    except OSError as e:
+        check('.26 refuses TCP 445', False, e)
+    try:
+        with socket.create_connection((NET + '27', 445), timeout=1) as s:
+            s.sendall(b'\x00\x00\x00\x04ping')
+            s.settimeout(1.0)
+            try:
+                data = s.recv(10)
+                check('.27 accepts on 445 and never answers', False, data)
+            except socket.timeout:
+                check('.27 accepts on 445 and never answers', True)
+    except OSError as e:
+        check('.27 accepts on 445 and never answers', False, e)
+
+
+def check_updates():
+    import hashlib
+    import ssl
+    ctx = ssl.create_default_context(cafile=STATE + '/tls/ca.pem')
+    base = '/dovevezover/'
+
+    def get(path):
+        with socket.create_connection((NET + '120', 443), timeout=3) as raw:
+            with ctx.wrap_socket(raw, server_hostname=NET + '120') as s:
+                s.sendall(('GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n'
+                           % (path, NET + '120')).encode())
+                data = b''
+                while len(data) < 1 << 20:
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        break
+                    data += chunk
+        head, _, body = data.partition(b'\r\n\r\n')
+        return head, body
+
+    try:
+        head, control = get(base + 'update.txt')
+        fields = dict(l.split(': ', 1) for l in control.decode().splitlines() if ': ' in l and not l.startswith('#'))
+        check('.120 serves update.txt over HTTPS with the lab authority', head.startswith(b'HTTP/1.1 200'), head)
+        check('update.txt offers version 2.1.0', fields.get('version') == '2.1.0', fields)
+        _, package = get(base + 'dovevezover_2.1.0_all.deb')
+        check('the package matches the sha256 of update.txt',
+              hashlib.sha256(package).hexdigest() == fields.get('sha256'), len(package))
+        check('updates.log recorded the requests', wait_for_line('updates.log', base + 'update.txt 200'),
+              log_lines('updates.log')[-2:])
+    except (OSError, ssl.SSLError, ValueError) as e:
+        check('.120 serves update.txt over HTTPS with the lab authority', False, e)
+
+
 def main():
     if not inside_lab():
         print('selfcheck: not inside a lab scanner namespace (use: lab exec); skipped')
@@ -435,6 +543,9 @@ def main():
     check_ssdp(replies)
     check_hostile_upnp(replies)
     check_wol()
+    check_tunnels()
+    check_samba()
+    check_updates()
     failed = results.count(False)
     print('%d passed, %d failed' % (len(results) - failed, failed))
     return 1 if failed else 0

@@ -17,7 +17,7 @@ namespace {
 
 const QString kLocal = QStringLiteral("198.18.0.10");
 const QString kRange = QStringLiteral("/proc/sys/net/ipv4/ping_group_range");
-const QSet<int> kAnswering {1, 7, 10, 20, 30, 40, 50, 60, 80, 90, 100, 110, 111};
+const QSet<int> kAnswering {1, 7, 10, 20, 25, 26, 27, 30, 40, 50, 60, 80, 90, 100, 110, 111, 120};
 
 QByteArray readRange()
 {

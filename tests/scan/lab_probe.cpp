@@ -28,6 +28,9 @@ const Expected kHosts[] = {
     {1, "lighttpd [HTTP]", "lighttpd [HTTP]", false},
     {7, "198.18.0.7 AS_HOST", "198.18.0.7 AS_HOST", false},
     {20, "nginx [HTTP]", "nginx [HTTP]", false},
+    {25, "FILESRV", "FILESRV", false}, // Samba: named by NetBIOS alone
+    {26, "198.18.0.26 AS_HOST", "198.18.0.26 AS_HOST", false},
+    {27, "198.18.0.27 AS_HOST", "198.18.0.27 AS_HOST", false}, // 445 accepts, never sends
     {30, "http device [HTTP]", "http device [HTTP]", false},
     {40, "Apache [HTTP]", "Apache [HTTP]", false},
     {50, "homeassistant", "homeassistant", true},
@@ -38,6 +41,7 @@ const Expected kHosts[] = {
     {100, "198.18.0.100 AS_HOST", "198.18.0.100 AS_HOST", false}, // port 80 accepts, never sends
     {110, "198.18.0.110 AS_HOST", "198.18.0.110 AS_HOST", false}, // hostile UPnP devices
     {111, "198.18.0.111 AS_HOST", "198.18.0.111 AS_HOST", false},
+    {120, "198.18.0.120 AS_HOST", "198.18.0.120 AS_HOST", false}, // HTTPS only
 };
 
 bool InLab()
@@ -157,6 +161,8 @@ private slots:
         const qint64 ms = t.elapsed();
         qInfo("silent address: %lld ms", ms);
         QVERIFY2(ms >= minMs - 50 && ms <= maxMs, qPrintable(QString::number(ms)));
+        // Gone before the next test counts its own threads.
+        QTRY_COMPARE_WITH_TIMEOUT(m_threadsGone, 1, 5000);
     }
 
     // An owner that is gone before the record is ready: the record is

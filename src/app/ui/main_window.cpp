@@ -9,6 +9,8 @@
 #include "app/ui/window_placement.h"
 #include "net/local_interfaces.h"
 #include "net/ui/interface_chooser.h"
+#include "net/ui/share_list_controller.h"
+#include "net/ui/update_controller.h"
 #include "platform/shell_open.h"
 #include "reports/ui/form_settings.h"
 #include "reports/ui/report_files.h"
@@ -151,6 +153,8 @@ void TForm1::ConnectControllers()
     m_scanRun = new TScanRunController(&m_session, m_log, run, [this] { return ReadSpeedPreset(); }, this);
 
     m_interfaces = new TInterfaceChooser(&m_session, ZtUDPS1.get(), m_ui.cbNetInterface, m_ui.lbVPN, this);
+    m_shares = new TShareListController(m_ui.MemoLog, [this] { return m_hostActions->SelectedIP(); }, this);
+    m_update = new TUpdateController(m_ui.StatusPanel1, GetAppVersion(), this);
 
     m_viewer = new TReportViewer(this);
     m_reportFiles = new TReportFiles(&m_session, m_viewer, ZtFormSR1, this, m_ui.btnOpenReport, this);
@@ -165,6 +169,8 @@ void TForm1::ConnectControllers()
     connect(m_scanRun, &TScanRunController::controlsRequested, this, &TForm1::EnableDisableControls);
     connect(m_hostActions, &THostActions::refreshRequested, m_scanRun, &TScanRunController::RefreshIP1Click);
     connect(m_hostActions, &THostActions::infoRequested, this, &TForm1::Info1Click);
+    connect(m_hostActions, &THostActions::browseSharesRequested, m_shares,
+            &TShareListController::BrowseSharedFolders1Click);
 
     // Options: "Full scan" and the speed presets have their handlers; the
     // others act on the next run, so the session always sees them as shown.
@@ -286,6 +292,7 @@ void TForm1::FormShow()
         StartedWithScanData = false;
         m_scanDataFiles->StartLoadAtStart(QCoreApplication::arguments().value(1));
     }
+    m_update->FormShow();
     // The window is up first; the web engine starts from the event loop.
     m_viewer->CreateLater();
     KeepFormOnScreen(this);
@@ -402,6 +409,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     SaveSettings();
+    m_shares->StopForClose(2000);
     m_viewer->CloseWindow();
 }
 

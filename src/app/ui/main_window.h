@@ -17,6 +17,8 @@ class TReportFiles;
 class TReportViewer;
 class TScanDataFiles;
 class TScanRunController;
+class TShareListController;
+class TUpdateController;
 class TZtFormSR;
 class TfrmAbout;
 
@@ -106,4 +108,6 @@ private:
     TReportViewer *m_viewer = nullptr;
     TReportFiles *m_reportFiles = nullptr;
     TScanDataFiles *m_scanDataFiles = nullptr;
+    TShareListController *m_shares = nullptr;
+    TUpdateController *m_update = nullptr;
 };

@@ -1,6 +1,7 @@
 // The window program: started by `dovevezover` with the user's command line.
 #include "app/program_name.h"
 #include "app/ui/main_window.h"
+#include "net/share_browser.h"
 #include "platform/process_setup.h"
 #include "platform/termination_signals.h"
 #include "reports/ui/report_viewer.h"
@@ -50,5 +51,9 @@ int main(int argc, char *argv[])
                      [&form](int) { form.EndSessionClose(); });
 
     form.show();
-    return app.exec();
+    const int rc = app.exec();
+    // An abandoned share listing may still be inside the SMB library; it
+    // ends by its own time-out, and the library must not be torn down under it.
+    WaitForShareAttempts(3000);
+    return rc;
 }

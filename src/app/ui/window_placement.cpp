@@ -1,6 +1,9 @@
 #include "app/ui/window_placement.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
@@ -131,4 +134,18 @@ void SetWindowTopmost(QWidget *window, bool topmost, bool activate)
         window->raise();
         window->activateWindow();
     }
+}
+
+bool WaitWithMessages(int ms, const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(qMax(0, ms));
+    while (!(done && done())) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return !done;
+        QEventLoop loop;
+        QTimer::singleShot(int(qMin<qint64>(left, 10)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 // Where a window with the outer rectangle `window` belongs: inside `workArea`
@@ -23,3 +25,8 @@ void KeepFormOnScreen(QWidget *form);
 // Puts the window into or out of the always-on-top layer without changing
 // its place or size; it is activated only when `activate` is true.
 void SetWindowTopmost(QWidget *window, bool topmost, bool activate);
+
+// Waits up to `ms` milliseconds while the event loop keeps dispatching
+// events; returns early once `done` (checked every few milliseconds) is
+// true. Returns true when `done` was reached (or, without one, the time ran out).
+bool WaitWithMessages(int ms, const std::function<bool()> &done = {});

@@ -1,8 +1,9 @@
 #include "net/ui/interface_chooser.h"
 
+#include "app/ui/message_boxes.h"
 #include "app/ui/palette_colour.h"
-
 #include "net/local_interfaces.h"
+#include "net/vpn_checking.h"
 #include "scan/scan_session.h"
 
 #include <QComboBox>
@@ -46,8 +47,46 @@ void TInterfaceChooser::cbNetInterfaceChange()
         address = address.mid(blank + 1).trimmed();
     m_session->SetSelectedLocalIP(address);
     m_lbVPN->hide();
+    const bool isVpn = m_isVpn ? m_isVpn(address) : IsVPNInterface(address);
+    if (isVpn) {
+        VpnBranch(address);
+        return;
+    }
     if (!m_udps->pcIPs().contains(address)) {
         SetPaletteColour(m_lbVPN, QPalette::WindowText, ForeignAddress);
         m_lbVPN->show();
+    }
+}
+
+void TInterfaceChooser::SetVpnLookups(TVpnCheck isVpn, TVpnSubnets subnets)
+{
+    m_isVpn = std::move(isVpn);
+    m_vpnSubnets = std::move(subnets);
+}
+
+void TInterfaceChooser::VpnBranch(const QString &address)
+{
+    m_lbVPN->show();
+    QStringList items;
+    for (int i = 0; i < m_cbNetInterface->count(); ++i)
+        items << m_cbNetInterface->itemText(i);
+    const QStringList routed = m_vpnSubnets ? m_vpnSubnets(address) : GetVPNSubnets(address);
+    const QStringList added = NewVPNSubnets(address, routed, items);
+    if (added.isEmpty())
+        return;
+    {
+        // A selection from code: no second round of this handler.
+        const QSignalBlocker block(m_cbNetInterface);
+        m_cbNetInterface->addItems(added);
+        m_cbNetInterface->setCurrentIndex(m_cbNetInterface->findText(added.first()));
+    }
+    SetPaletteColour(m_lbVPN, QPalette::WindowText, ForeignAddress);
+    if (added.size() == 1) {
+        m_session->SetSelectedLocalIP(added.first());
+        ShowInfoBox(QStringLiteral("Detected a VPN interface and added a new subnet to the dropdown list: ")
+                    + added.first());
+    } else {
+        ShowInfoBox(QStringLiteral("Detected a VPN interface and added multiple subnets to the dropdown list.\r\nFirst selected: ")
+                    + added.first());
     }
 }

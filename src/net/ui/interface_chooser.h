@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -9,7 +12,9 @@ class TZtUDPS;
 
 // The interface selector: lists the PC's IPv4 addresses at start and makes
 // the chosen (or typed) one the scan's local address. An address that is not
-// one of the PC's own shows the "VPN" label in #FF0080.
+// one of the PC's own shows the "VPN" label in #FF0080. Choosing the address
+// of a VPN adapter offers the private networks routed through it as further
+// entries.
 class TInterfaceChooser : public QObject {
     Q_OBJECT
 public:
@@ -20,10 +25,20 @@ public:
     // running the change handler).
     void FillInterfaceList();
 
+    // Replaceable system look-ups (tests give fixtures); an empty function
+    // restores IsVPNInterface / GetVPNSubnets.
+    using TVpnCheck = std::function<bool(const QString &address)>;
+    using TVpnSubnets = std::function<QStringList(const QString &address)>;
+    void SetVpnLookups(TVpnCheck isVpn, TVpnSubnets subnets);
+
 public slots:
     void cbNetInterfaceChange();
 
 private:
+    void VpnBranch(const QString &address);
+
+    TVpnCheck m_isVpn;
+    TVpnSubnets m_vpnSubnets;
     TScanSession *m_session;
     const TZtUDPS *m_udps;
     QComboBox *m_cbNetInterface;

@@ -94,8 +94,8 @@ void THostActions::BuildMenu()
     m_pop->addSeparator();
     connect(AddItem(QStringLiteral("Copy to clipboard"), "CopytoclipboardIPMACHost1"),
             &QAction::triggered, this, &THostActions::CopytoclipboardIPMACHost1Click);
-    // Share listing has no implementation behind it; the item stays disabled.
-    AddItem(QStringLiteral("Browse Shared Folders"), "BrowseSharedFolders1")->setEnabled(false);
+    connect(AddItem(QStringLiteral("Browse Shared Folders"), "BrowseSharedFolders1"),
+            &QAction::triggered, this, &THostActions::browseSharesRequested);
     m_pop->addSeparator();
     connect(AddItem(QStringLiteral("Info"), "Info1"), &QAction::triggered, this,
             &THostActions::infoRequested);

@@ -85,8 +85,9 @@ public:
 signals:
     void refreshRequested(const QString &ip); // "Refresh this IP"
     void infoRequested();                     // "Info"
-    void saveReportRequested();   // "Save as HTMX Report"
-    void saveScanDataRequested(); // "Save SCAN data"
+    void browseSharesRequested();             // "Browse Shared Folders"
+    void saveReportRequested();               // "Save as HTMX Report"
+    void saveScanDataRequested();             // "Save SCAN data"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -176,7 +176,7 @@ void TestHostActions::menuEntries()
         "Save as HTMX Report|SaveallasHTMLReport1|1", "Save SCAN data|SaveSCANdata1|1", "-",
         "Refresh this IP|RefreshIP1|1", "Wake On Lan|WakeOnLan1|1", "-",
         "Copy to clipboard|CopytoclipboardIPMACHost1|1",
-        "Browse Shared Folders|BrowseSharedFolders1|0", "-", "Info|Info1|1"};
+        "Browse Shared Folders|BrowseSharedFolders1|1", "-", "Info|Info1|1"};
     QStringList actual;
     for (QAction *a : pop->actions())
         actual << (a->isSeparator() ? QStringLiteral("-")
@@ -184,20 +184,21 @@ void TestHostActions::menuEntries()
                                           + QString::number(a->isEnabled()));
     QCOMPARE(actual, expected);
 
-    // Browse Shared Folders stays disabled after any right click; the save
-    // items stay enabled and ask for their files.
+    // Every item stays enabled after any right click; the save items and
+    // Browse Shared Folders hand their requests on.
     QSignalSpy saveReport(m_actions.get(), &THostActions::saveReportRequested);
     QSignalSpy saveData(m_actions.get(), &THostActions::saveScanDataRequested);
+    QSignalSpy shares(m_actions.get(), &THostActions::browseSharesRequested);
     for (int line : {0, 1, 2}) {
         Click(line, Qt::RightButton);
-        QVERIFY(!pop->findChild<QAction *>("BrowseSharedFolders1")->isEnabled());
-        for (const char *name : {"SaveallasHTMLReport1", "SaveSCANdata1"}) {
+        for (const char *name : {"SaveallasHTMLReport1", "SaveSCANdata1", "BrowseSharedFolders1"}) {
             QVERIFY(pop->findChild<QAction *>(name)->isEnabled());
             pop->findChild<QAction *>(name)->trigger();
         }
     }
     QCOMPARE(saveReport.size(), 3);
     QCOMPARE(saveData.size(), 3);
+    QCOMPARE(shares.size(), 3);
 }
 
 void TestHostActions::leftClickSelectsRow_data()

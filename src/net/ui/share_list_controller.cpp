@@ -1,0 +1,56 @@
+#include "net/ui/share_list_controller.h"
+
+#include "app/ui/message_boxes.h"
+#include "app/ui/window_placement.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+
+TShareListController::TShareListController(QTextEdit *memoLog, TSelectedIP selectedIP, QObject *parent)
+    : QObject(parent), m_memo(memoLog), m_selectedIP(std::move(selectedIP))
+{
+    setObjectName(QStringLiteral("ShareListController"));
+}
+
+void TShareListController::BrowseSharedFolders1Click()
+{
+    const QString ip = m_selectedIP ? m_selectedIP() : QString();
+    if (ip.isEmpty()) {
+        ShowInfoBox(QStringLiteral("No IP selected!"));
+        return;
+    }
+    if (FShareBrowseThread && !FShareBrowseThread->isFinished()) {
+        ShowInfoBox(QStringLiteral("Another BrowseShares is already running!"));
+        return;
+    }
+    auto *thread = new TShareBrowseThread(ip, m_attempt, m_timing);
+    connect(thread, &TShareBrowseThread::shareListReady, this, &TShareListController::ShareListMessage);
+    FShareBrowseThread = thread; // cleared when the thread deletes itself
+    thread->start();
+}
+
+void TShareListController::ShareListMessage(int status, const QStringList &entries)
+{
+    const QStringList lines = ShareListLines(status, entries);
+    if (lines.isEmpty() || !m_memo)
+        return;
+    // Share names come from the network: inserted as text, never as markup.
+    QTextCursor cursor(m_memo->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat plain;
+    plain.setForeground(m_memo->palette().color(QPalette::Text));
+    for (const QString &line : lines) {
+        cursor.insertBlock(QTextBlockFormat(), plain);
+        cursor.insertText(line, plain);
+    }
+    m_memo->verticalScrollBar()->setValue(m_memo->verticalScrollBar()->maximum());
+}
+
+void TShareListController::StopForClose(int waitMs)
+{
+    if (!FShareBrowseThread)
+        return;
+    FShareBrowseThread->FStop = true;
+    WaitWithMessages(waitMs, [this] { return !FShareBrowseThread || FShareBrowseThread->isFinished(); });
+}
