@@ -3,7 +3,9 @@
 #include "net/update_check.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -68,6 +70,8 @@ void TUpdateDownload::Start(const QUrl &package, const QByteArray &sha256, const
         Fail(QStringLiteral("The package address is no https address."));
         return;
     }
+    // A new account may have no Downloads folder yet.
+    QDir().mkpath(QFileInfo(target).absolutePath());
     m_file = std::make_unique<QFile>(target + QStringLiteral(".part"));
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString why = m_file->errorString();

@@ -198,19 +198,24 @@ private slots:
     void download_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("targetName");
         QTest::addColumn<QByteArray>("sha");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("verified") << "/p.deb" << Sha(kPackage) << kMaxPackageBytes << true << "";
-        QTest::newRow("digest mismatch refused") << "/p.deb" << Sha("other") << kMaxPackageBytes << false
+        QTest::newRow("verified") << "/p.deb" << "p.deb" << Sha(kPackage) << kMaxPackageBytes << true << "";
+        // A new account has no Downloads folder yet.
+        QTest::newRow("folder made") << "/p.deb" << "Downloads/p.deb" << Sha(kPackage) << kMaxPackageBytes << true
+                                     << "";
+        QTest::newRow("digest mismatch refused") << "/p.deb" << "p.deb" << Sha("other") << kMaxPackageBytes << false
                                                  << "does not match the SHA-256 checksum";
-        QTest::newRow("too large") << "/p.deb" << Sha(kPackage) << qint64(1000) << false << "larger than";
-        QTest::newRow("missing") << "/gone.deb" << Sha(kPackage) << kMaxPackageBytes << false << "HTTP 404";
+        QTest::newRow("too large") << "/p.deb" << "p.deb" << Sha(kPackage) << qint64(1000) << false << "larger than";
+        QTest::newRow("missing") << "/gone.deb" << "p.deb" << Sha(kPackage) << kMaxPackageBytes << false << "HTTP 404";
     }
     void download()
     {
         QFETCH(QString, path);
+        QFETCH(QString, targetName);
         QFETCH(QByteArray, sha);
         QFETCH(qint64, limit);
         QFETCH(bool, ok);
@@ -218,7 +223,7 @@ private slots:
         THttpsTestServer server;
         server.Answers[QStringLiteral("/p.deb")] = {200, kPackage, {}};
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("p.deb"));
+        const QString target = dir.filePath(targetName);
         TUpdateDownload d;
         d.SetExtraAuthorities(TestAuthority());
         QSignalSpy done(&d, &TUpdateDownload::finished);

@@ -182,6 +182,11 @@ void BuildTopBar(QWidget *host, TMainWindowWidgets &w)
     QFont vpnFont = w.lbVPN->font();
     vpnFont.setBold(true);
     w.lbVPN->setFont(vpnFont);
+    // Its place is kept while hidden, so the check boxes do not jump when a
+    // VPN address is chosen.
+    QSizePolicy vpnPlace = w.lbVPN->sizePolicy();
+    vpnPlace.setRetainSizeWhenHidden(true);
+    w.lbVPN->setSizePolicy(vpnPlace);
     w.lbVPN->hide();
     options->addWidget(w.lbVPN);
     options->addSpacing(6);
