@@ -36,12 +36,14 @@ def main():
     if len(options) < 10:
         failures.append('--help lists only %s' % options)
 
+    listed = re.search(r'^OPTIONS$(.*?)^\S', shown, re.M | re.S)
+    listed = listed.group(1) if listed else ''
     for option in options:
         # Its own entry: the option at the start of a line of the OPTIONS list.
-        if not re.search(r'^\s+(?:-\S+, )?' + re.escape(option) + r'\b(?!-)', shown, re.M):
+        if not re.search(r'^\s+(?:-\S+, )?' + re.escape(option) + r'\b(?!-)', listed, re.M):
             failures.append('no entry for ' + option)
-        # An example: a command line that uses it.
-        if not re.search(r'^\s+dovevezover .*' + re.escape(option) + r'(?![\w-])', shown, re.M):
+        # An example there: a command line that uses it.
+        if not re.search(r'^\s+dovevezover .*' + re.escape(option) + r'(?![\w-])', listed, re.M):
             failures.append('no example for ' + option)
 
     for section in ('NAME', 'SYNOPSIS', 'DESCRIPTION', 'OPTIONS', 'EXIT STATUS', 'FILES'):
