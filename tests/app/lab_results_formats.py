@@ -143,7 +143,10 @@ def main():
           and 0 < scan['duration_seconds'] < 120, scan['duration_seconds'])
     check('json scan: counts', counts == {
         'addresses_scanned': 254, 'hosts': len(hosts), 'no_reply': sum(h['no_reply'] for h in hosts),
-        'arp_only': sum(h['arp_only'] for h in hosts), 'randomized_mac': 1, 'hidden_randomized': 0}, counts)
+        'arp_only': sum(h['arp_only'] for h in hosts), 'randomized_mac': sum(h['randomized_mac'] for h in hosts),
+        'hidden_randomized': 0}, counts)
+    # The scanner's own MAC (02:...) is locally administered as well.
+    check('json scan: randomized MACs', [h['address'] for h in hosts if h['randomized_mac']] == [NET + '7', SCANNER])
     scanned = check_hosts('json scan', hosts)
     for n in (1, 10, 20, 25, 30, 40, 50, 60, 70, 80, 90, 100, 110, 111, 120):
         check('json scan: .%d seen' % n, NET + str(n) in scanned)
