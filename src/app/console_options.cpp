@@ -59,6 +59,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "(without pictures; a Home Assistant server is marked [HA]), followed by a summary line.\n"
         "The rows can be saved as scan data (.scd) and as an HTML report (.htmx), which the\n"
         "window opens; --load-scd prints a saved file's rows the same way.\n"
+        "--format json or csv prints the hosts for scripts instead (see man dovevezover).\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
         "Reads and changes no window settings.\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
