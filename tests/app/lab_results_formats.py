@@ -4,9 +4,9 @@ and csv modules, in the lab (scanner 198.18.0.10):
 
     tests/lab/lab exec python3 tests/app/lab_results_formats.py build/src/dovevezover
 
-A scan of the lab's /24 in JSON (also through `python3 -m json.tool`), a
-list scan in CSV with randomized MACs hidden, and the JSON scan's saved scan
-data file printed again as JSON and CSV. Exits 1 on a failure, 77 outside
+A scan of the lab's /24 in JSON (also through `python3 -m json.tool`), one
+in CSV with phantom hosts and randomized MACs hidden, and the JSON scan's
+saved scan data file printed again as JSON and CSV. Exits 1 on a failure, 77 outside
 the lab (then nothing is sent)."""
 import csv
 import datetime
@@ -152,14 +152,15 @@ def main():
         check('json scan: .%d seen' % n, NET + str(n) in scanned)
     check('json scan: the scanner\'s own MAC', scanned.get(SCANNER, {}).get('mac') == '02:00:00:00:00:10')
 
-    # A list in CSV: the randomized MAC's host is left out.
-    targets = '7,20,40,50,60,80,90'
-    r = run(program, '--scan', targets, '--preset', 'turbo', '--format', 'csv', '--hide-randomized')
+    # CSV with phantom hosts and randomized MACs left out: the JSON scan's
+    # other hosts, field for field.
+    r = run(program, '--scan', '--preset', 'turbo', '--format', 'csv', '--hide-arp', '--hide-randomized')
     check('csv scan: exit 0', r.returncode == 0, r.returncode)
     rows = csv_records('csv scan', r.stdout)
     got = {row['address']: row for row in rows}
-    check('csv scan: the list without .7',
-          sorted(got, key=host_key) == [NET + n for n in targets.split(',') if n != '7'], list(got))
+    kept = [h['address'] for h in hosts if not h['arp_only'] and not h['randomized_mac']]
+    check('csv scan: the json scan\'s hosts without .7, .10 and .70', list(got) == kept,
+          '%r vs %r' % (list(got), kept))
     for n in (20, 40, 50, 60, 80, 90):
         a = NET + str(n)
         if a in got and a in scanned:
