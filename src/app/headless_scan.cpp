@@ -110,9 +110,10 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
     if (options.Format != TOutputFormat::Text) {
         const TRunDescription description = FileRunDescription(options.LoadScd, log.HiddenRandomCount);
-        if (!PrintResults(options.Format, description, session, log, err))
-            return kExitFailure;
-        return SaveFiles(options, session, err);
+        // The files asked for are saved even when standard output is gone.
+        const bool printed = PrintResults(options.Format, description, session, log, err);
+        const int saved = SaveFiles(options, session, err);
+        return printed ? saved : int(kExitFailure);
     }
     PrintLog(log, out);
     PrintHidden(log, out);
@@ -175,9 +176,10 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     if (options.Format != TOutputFormat::Text) {
         const TRunDescription description = ScanRunDescription(
             session, QString::fromLatin1(options.Preset->CliName), seconds, log.HiddenRandomCount);
-        if (!PrintResults(options.Format, description, session, log, err))
-            return kExitFailure;
-        return SaveFiles(options, session, err);
+        // The files asked for are saved even when standard output is gone.
+        const bool printed = PrintResults(options.Format, description, session, log, err);
+        const int saved = SaveFiles(options, session, err);
+        return printed ? saved : int(kExitFailure);
     }
     PrintLog(log, out);
     out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
