@@ -21,14 +21,21 @@ const QStringList kScanOnly = {QStringLiteral("preset"),    QStringLiteral("full
                                QStringLiteral("interface"), QStringLiteral("save-scd")};
 // The options that print or save host rows: with --scan or --load-scd.
 const QStringList kRowsOnly = {QStringLiteral("show-macs"), QStringLiteral("hide-randomized"),
-                               QStringLiteral("save-htmx")};
+                               QStringLiteral("save-htmx"), QStringLiteral("format")};
+
+struct TFormatName {
+    const char *Name;
+    TOutputFormat Format;
+};
+constexpr TFormatName kFormats[] = {
+    {"text", TOutputFormat::Text}, {"json", TOutputFormat::Json}, {"csv", TOutputFormat::Csv}};
 
 } // namespace
 
 bool IsHeadlessInvocation(const QStringList &args)
 {
     const QStringList actions = {QStringLiteral("scan"), QStringLiteral("wake"), QStringLiteral("load-scd"),
-                                 QStringLiteral("shares"), QStringLiteral("help")};
+                                 QStringLiteral("shares"), QStringLiteral("help"), QStringLiteral("help-all")};
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i].section(u'=', 0, 0);
         if (a == QLatin1String("-h"))
@@ -52,6 +59,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "(without pictures; a Home Assistant server is marked [HA]), followed by a summary line.\n"
         "The rows can be saved as scan data (.scd) and as an HTML report (.htmx), which the\n"
         "window opens; --load-scd prints a saved file's rows the same way.\n"
+        "--format json or csv prints the hosts for scripts instead (see man dovevezover).\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
         "Reads and changes no window settings.\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
@@ -81,7 +89,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const QCommandLineOption saveHtmxOpt(QStringLiteral("save-htmx"),
         QStringLiteral("With --scan or --load-scd: save the rows as an HTML report to FILE."),
         QStringLiteral("FILE"));
-    const QCommandLineOption loadScdOpt(QStringLiteral("load-scd"), QStringLiteral("shares"),
+    const QCommandLineOption loadScdOpt(QStringLiteral("load-scd"),
         QStringLiteral("Print the rows of the scan data file FILE as a scan prints them (lines of fewer "
                        "than five columns are skipped; no rows are added from the ARP table)."),
         QStringLiteral("FILE"));
@@ -93,8 +101,13 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts, "
                        "about 7 s for a host that does not answer) and exit."),
         QStringLiteral("IP"));
+    const QCommandLineOption formatOpt(QStringLiteral("format"),
+        QStringLiteral("With --scan or --load-scd: how the hosts are printed: text (the log's lines and a "
+                       "summary; the default), json (one document: the run and its hosts) or csv (a header "
+                       "line, then one line per host). UTF-8; only the results go to standard output."),
+        QStringLiteral("text|json|csv"), QStringLiteral("text"));
     parser.addOptions({scanOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
-                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, wakeOpt, sharesOpt});
+                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, formatOpt, wakeOpt, sharesOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
                                  QStringLiteral("Scan target for --scan (may be empty)."),
                                  QStringLiteral("[TARGET]"));
@@ -106,7 +119,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         return false;
     }
     options = TConsoleOptions();
-    if (parser.isSet(QStringLiteral("help")))
+    // --help-all (which addHelpOption lists too) has nothing more to tell
+    // here: the console mode takes none of the GUI library's options.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return true;
 
     const bool scan = parser.isSet(scanOpt);
@@ -141,6 +156,20 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     for (const QCommandLineOption *file : {&saveScdOpt, &saveHtmxOpt, &loadScdOpt}) {
         if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
             error = QStringLiteral("--%1 needs a file name.").arg(file->names().first());
+            return false;
+        }
+    }
+    if (parser.isSet(formatOpt)) {
+        const QString name = parser.value(formatOpt).trimmed();
+        bool known = false;
+        for (const TFormatName &f : kFormats) {
+            if (name.compare(QLatin1String(f.Name), Qt::CaseInsensitive) == 0) {
+                options.Format = f.Format;
+                known = true;
+            }
+        }
+        if (!known) {
+            error = QStringLiteral("Unknown format: %1 (text|json|csv).").arg(parser.value(formatOpt));
             return false;
         }
     }

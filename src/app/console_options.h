@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// How --scan and --load-scd print their hosts.
+enum class TOutputFormat { Text, Json, Csv };
+
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
     enum class TAction { Help, Scan, Wake, LoadScanData, Shares };
@@ -22,6 +25,7 @@ struct TConsoleOptions {
     QString SaveScd;  // --save-scd: the scan's rows go there (with --scan)
     QString SaveHtmx; // --save-htmx: the report goes there (with --scan or --load-scd)
     QString SharesIP; // --shares: the host whose shared folders are listed
+    TOutputFormat Format = TOutputFormat::Text;
 };
 
 // Exit codes of the console mode.

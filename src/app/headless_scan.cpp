@@ -2,6 +2,7 @@
 
 #include "app/console_options.h"
 #include "app/program_name.h"
+#include "app/script_results.h"
 #include "net/local_interfaces.h"
 #include "net/share_browser.h"
 #include "platform/process_setup.h"
@@ -13,6 +14,7 @@
 #include "scan/scan_session.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTextStream>
 
@@ -75,6 +77,19 @@ int SaveFiles(const TConsoleOptions &options, const TScanSession &session, QText
     return exitCode;
 }
 
+// The rows as a document or table for scripts: nothing else goes to
+// standard output.
+bool PrintResults(TOutputFormat format, const TRunDescription &description, TScanSession &session,
+                  const TComposedLog &log, QTextStream &err)
+{
+    const QList<THostRecord> hosts = HostRecords(session.HostList(), log, session.UPnP().UPnPDevices);
+    if (!WriteStandardOutput(FormattedResults(format, description, hosts))) {
+        err << "The results could not be written to standard output.\n";
+        return false;
+    }
+    return true;
+}
+
 int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 {
     THostList rows;
@@ -93,6 +108,13 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     session.ReplaceHostList(rows);
 
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
+    if (options.Format != TOutputFormat::Text) {
+        const TRunDescription description = FileRunDescription(options.LoadScd, log.HiddenRandomCount);
+        // The files asked for are saved even when standard output is gone.
+        const bool printed = PrintResults(options.Format, description, session, log, err);
+        const int saved = SaveFiles(options, session, err);
+        return printed ? saved : int(kExitFailure);
+    }
     PrintLog(log, out);
     PrintHidden(log, out);
     out.flush();
@@ -139,6 +161,8 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
     const TScanSession::TStartResult started = session.Start(options.Target, options.Preset->PingTimeout);
     if (started == TScanSession::TStartResult::InvalidTarget) {
         err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
@@ -146,8 +170,17 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     }
     // Start() never completes a run from inside itself.
     loop.exec();
+    const double seconds = double(clock.elapsed()) / 1000.0;
 
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
+    if (options.Format != TOutputFormat::Text) {
+        const TRunDescription description = ScanRunDescription(
+            session, QString::fromLatin1(options.Preset->CliName), seconds, log.HiddenRandomCount);
+        // The files asked for are saved even when standard output is gone.
+        const bool printed = PrintResults(options.Format, description, session, log, err);
+        const int saved = SaveFiles(options, session, err);
+        return printed ? saved : int(kExitFailure);
+    }
     PrintLog(log, out);
     out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
     PrintHidden(log, out);

@@ -37,28 +37,47 @@ QList<THostRecord> HostRecords(const THostList &rows, const TComposedLog &log,
     return out;
 }
 
+namespace {
+
+QJsonValue TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonValue CountOrNull(int n)
+{
+    return n < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(n);
+}
+
+} // namespace
+
 QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hosts)
 {
+    // Every key is always there, so a script never has to ask whether it is.
     QJsonObject scan;
     scan.insert(QStringLiteral("mode"), run.Mode);
-    if (!run.Range.isEmpty())
-        scan.insert(QStringLiteral("range"), run.Range);
-    if (!run.List.isEmpty())
-        scan.insert(QStringLiteral("list"), QJsonArray::fromStringList(run.List));
-    if (!run.Interface.isEmpty())
-        scan.insert(QStringLiteral("interface"), run.Interface);
-    if (!run.Preset.isEmpty())
-        scan.insert(QStringLiteral("preset"), run.Preset);
-    if (!run.SourceFile.isEmpty())
-        scan.insert(QStringLiteral("source_file"), run.SourceFile);
-    if (run.Started.isValid()) {
-        scan.insert(QStringLiteral("started"), run.Started.toOffsetFromUtc(run.Started.offsetFromUtc())
-                                                   .toString(Qt::ISODateWithMs));
-        scan.insert(QStringLiteral("duration_seconds"), run.DurationSeconds);
-    }
+    scan.insert(QStringLiteral("interface"), TextOrNull(run.Interface));
+    scan.insert(QStringLiteral("range"), TextOrNull(run.Range));
+    scan.insert(QStringLiteral("list"), run.List.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                           : QJsonValue(QJsonArray::fromStringList(run.List)));
+    scan.insert(QStringLiteral("preset"), TextOrNull(run.Preset));
+    scan.insert(QStringLiteral("source_file"), TextOrNull(run.SourceFile));
+    scan.insert(QStringLiteral("started"),
+                run.Started.isValid()
+                    ? QJsonValue(run.Started.toOffsetFromUtc(run.Started.offsetFromUtc())
+                                     .toString(Qt::ISODateWithMs))
+                    : QJsonValue(QJsonValue::Null));
+    // Milliseconds are all a run's clock can tell.
+    scan.insert(QStringLiteral("duration_seconds"),
+                run.DurationSeconds < 0 ? QJsonValue(QJsonValue::Null)
+                                        : QJsonValue(qRound64(run.DurationSeconds * 1000) / 1000.0));
 
+    int noReply = 0, arpOnly = 0, randomized = 0;
     QJsonArray list;
     for (const THostRecord &h : hosts) {
+        noReply += h.NoReply;
+        arpOnly += h.ArpOnly;
+        randomized += h.RandomizedMac;
         QJsonObject o;
         o.insert(QStringLiteral("address"), h.Address);
         o.insert(QStringLiteral("name"), h.Name);
@@ -76,16 +95,25 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
             u.insert(QStringLiteral("manufacturer"), h.UPnPManufacturer);
             u.insert(QStringLiteral("model"), h.UPnPModel);
             o.insert(QStringLiteral("upnp"), u);
+        } else {
+            o.insert(QStringLiteral("upnp"), QJsonValue(QJsonValue::Null));
         }
         list.append(o);
     }
+
+    QJsonObject counts;
+    counts.insert(QStringLiteral("addresses_scanned"), CountOrNull(run.AddressesScanned));
+    counts.insert(QStringLiteral("hosts"), int(hosts.size()));
+    counts.insert(QStringLiteral("no_reply"), noReply);
+    counts.insert(QStringLiteral("arp_only"), arpOnly);
+    counts.insert(QStringLiteral("randomized_mac"), randomized);
+    counts.insert(QStringLiteral("hidden_randomized"), run.HiddenRandomized);
 
     QJsonObject root;
     root.insert(QStringLiteral("program"), QStringLiteral("Do VE Vezover"));
     root.insert(QStringLiteral("version"), run.ProgramVersion);
     root.insert(QStringLiteral("scan"), scan);
-    root.insert(QStringLiteral("host_count"), int(hosts.size()));
-    root.insert(QStringLiteral("hidden_randomized"), run.HiddenRandomized);
+    root.insert(QStringLiteral("counts"), counts);
     root.insert(QStringLiteral("hosts"), list);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

@@ -31,7 +31,8 @@ struct THostRecord {
     QString UPnPModel;
 };
 
-// Where the results came from.
+// Where the results came from. What does not apply to a run (a loaded file
+// has no interface, preset, start or duration) is written as null.
 struct TRunDescription {
     QString ProgramVersion;
     QString Interface;   // the local address scanned from; empty for a loaded file
@@ -41,7 +42,8 @@ struct TRunDescription {
     QString Preset;      // the speed preset's name
     QString SourceFile;  // a loaded scan data file
     QDateTime Started;   // invalid for a loaded file
-    double DurationSeconds = 0;
+    double DurationSeconds = -1; // negative: not known
+    int AddressesScanned = -1;   // negative: not known (a loaded file)
     int HiddenRandomized = 0;
 };
 

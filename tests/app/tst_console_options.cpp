@@ -1,6 +1,9 @@
 #include "app/console_options.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +20,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void loadPrintsAndSavesTheReport();
+    void loadAsJsonAndCsv();
 };
 
 using TAction = TConsoleOptions::TAction;
@@ -31,6 +35,7 @@ void TstConsoleOptions::parse_data()
     const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData,
                   shares = TAction::Shares;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
+    QTest::newRow("help-all") << QStringList{"--help-all"} << true << help << "";
     QTest::newRow("scan the /24") << QStringList{"--scan"} << true << scan << "";
     QTest::newRow("scan a range, turbo") << QStringList{"--scan", "100-154", "--preset", "TURBO"} << true << scan << "";
     QTest::newRow("interface address") << QStringList{"--scan", "--interface", "10.8.0.6"} << true << scan << "";
@@ -81,6 +86,19 @@ void TstConsoleOptions::parse_data()
                                             << "Invalid --shares address";
     QTest::newRow("shares with a scan option") << QStringList{"--shares", "192.168.1.20", "--full"} << false << shares
                                                << "--full goes with --scan";
+    // Results for scripts.
+    QTest::newRow("scan as json") << QStringList{"--scan", "--format", "json"} << true << scan << "";
+    QTest::newRow("load as csv") << QStringList{"--load-scd", "a.scd", "--format=CSV", "--hide-randomized"} << true
+                                 << load << "";
+    QTest::newRow("text is the default") << QStringList{"--scan", "--format", "text"} << true << scan << "";
+    QTest::newRow("unknown format") << QStringList{"--scan", "--format", "xml"} << false << scan
+                                    << "Unknown format: xml (text|json|csv)";
+    QTest::newRow("format without a value") << QStringList{"--scan", "--format"} << false << scan
+                                            << "Missing value after '--format'";
+    QTest::newRow("format with wake") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "--format", "json"} << false
+                                      << wake << "--format goes with --scan or --load-scd";
+    QTest::newRow("format alone") << QStringList{"--format", "json"} << false << scan
+                                  << "--format goes with --scan or --load-scd";
     QTest::newRow("shares and scan") << QStringList{"--scan", "--shares", "192.168.1.20"} << false << shares
                                      << "cannot be used together";
 }
@@ -94,8 +112,13 @@ void TstConsoleOptions::parse()
     TConsoleOptions options;
     QString error;
     QCOMPARE(ParseConsoleOptions(QStringList{"dovevezover"} + args, options, error), accepted);
-    if (accepted)
+    if (accepted) {
         QCOMPARE(options.Action, action);
+        const QString format = args.join(u' ').toLower();
+        QCOMPARE(options.Format, format.contains("json")  ? TOutputFormat::Json
+                                 : format.contains("csv") ? TOutputFormat::Csv
+                                                          : TOutputFormat::Text);
+    }
     else
         QVERIFY2(error.contains(errorPart), qPrintable(error));
 }
@@ -112,6 +135,8 @@ void TstConsoleOptions::consoleOrWindow_data()
     QTest::newRow("a scan option alone is still the console's") << QStringList{"--preset", "turbo"} << true;
     QTest::newRow("--load-scd=") << QStringList{"--load-scd=a.scd"} << true;
     QTest::newRow("a report option alone") << QStringList{"--save-htmx", "b.htmx"} << true;
+    QTest::newRow("--format alone") << QStringList{"--format=json"} << true;
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
 }
 
 void TstConsoleOptions::consoleOrWindow()
@@ -136,6 +161,12 @@ void TstConsoleOptions::exitCodes_data()
     QTest::newRow("missing scan data") << QStringList{"--load-scd", "/nonexistent/ScanData.scd"} << 1
                                        << "Cannot open file \"/nonexistent/ScanData.scd\". No such file or directory";
     QTest::newRow("shares, bad address") << QStringList{"--shares", "192.168.1.300"} << 2 << "Invalid --shares";
+    QTest::newRow("unknown format") << QStringList{"--load-scd", "a.scd", "--format", "xml"} << 2
+                                    << "Unknown format";
+    QTest::newRow("format with shares") << QStringList{"--shares", "192.168.1.20", "--format", "csv"} << 2
+                                        << "--format goes with --scan or --load-scd";
+    QTest::newRow("missing scan data, json") << QStringList{"--load-scd", "/nonexistent/ScanData.scd", "--format", "json"}
+                                             << 1 << "No such file or directory";
 }
 
 void TstConsoleOptions::exitCodes()
@@ -196,6 +227,52 @@ void TstConsoleOptions::loadPrintsAndSavesTheReport()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(blocked) && err.contains(QStringLiteral("No such file")), qPrintable(err));
     QVERIFY(!QFile::exists(blocked));
+}
+
+// A saved file as a script reads it: standard output holds the document or
+// the table and nothing else; the options that hide rows apply.
+void TstConsoleOptions::loadAsJsonAndCsv()
+{
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("sieć, \"dom\".scd"));
+    QFile in(scd);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("\xEF\xBB\xBF"
+             "192.168.1.7\t192.168.1.7 AS_HOST\tFalse\t5A:11:22:33:44:55\tFalse\r\n"
+             "192.168.1.20\tnas, \"backup\" [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"
+             "192.168.1.60\t<b>żółw</b>\tFalse\t\tTrue\r\n");
+    in.close();
+    const QString program = qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover");
+
+    QProcess p;
+    p.start(program, {"--load-scd", scd, "--format", "json", "--hide-randomized"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(doc.value("scan").toObject().value("source_file").toString(), scd);
+    QVERIFY(doc.value("scan").toObject().value("started").isNull());
+    QCOMPARE(doc.value("counts").toObject().value("hidden_randomized").toInt(), 1);
+    const QJsonArray hosts = doc.value("hosts").toArray();
+    QCOMPARE(hosts.size(), 2);
+    QCOMPARE(hosts[0].toObject().value("name").toString(), QStringLiteral("nas, \"backup\" [HTTP]"));
+    QCOMPARE(hosts[0].toObject().value("web_server").toBool(), true);
+    QCOMPARE(hosts[1].toObject().value("name").toString(), QStringLiteral("<b>żółw</b>"));
+    QCOMPARE(hosts[1].toObject().value("no_reply").toBool(), true);
+
+    p.start(program, {"--load-scd", scd, "--format", "csv"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5); // header, three hosts, nothing after the last CR LF
+    QVERIFY(lines[0].startsWith(QStringLiteral("address,name,stored_name,mac,vendor,")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("192.168.1.7,no host name,192.168.1.7 AS_HOST,5A:11:22:33:44:55,")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("192.168.1.20,\"nas, \"\"backup\"\" [HTTP]\",")));
+    QVERIFY(lines[3].startsWith(QStringLiteral("192.168.1.60,<b>żółw</b>,<b>żółw</b>,,,false,")));
+    QCOMPARE(lines[4], QString());
 }
 
 QTEST_GUILESS_MAIN(TstConsoleOptions)

@@ -11,3 +11,11 @@ add_test(NAME lab_selfcheck
   COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${VV_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/selfcheck.py)
 set_tests_properties(lab_selfcheck PROPERTIES
   FIXTURES_REQUIRED vvlab LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+
+# The console mode's JSON and CSV results, read back by Python's json and
+# csv modules.
+add_test(NAME lab_results_formats
+  COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${VV_PYTHON3}
+          ${PROJECT_SOURCE_DIR}/tests/app/lab_results_formats.py $<TARGET_FILE:dovevezover>)
+set_tests_properties(lab_results_formats PROPERTIES
+  FIXTURES_REQUIRED vvlab LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 600)

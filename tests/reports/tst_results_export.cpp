@@ -16,7 +16,10 @@ private slots:
     void records();
     void hiddenRowsStayHidden();
     void json();
+    void loadedFileJson();
     void csv();
+    void oneHost_data();
+    void oneHost();
 
 private:
     QList<THostRecord> Records(bool hideRandomized, int *hidden = nullptr);
@@ -94,6 +97,7 @@ void TstResultsExport::json()
     run.Preset = QStringLiteral("turbo");
     run.Started = QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30, 400), Qt::OffsetFromUTC, 3600);
     run.DurationSeconds = 2.5;
+    run.AddressesScanned = 2;
     run.HiddenRandomized = 1;
     const QByteArray text = ResultsJson(run, Records(false));
 
@@ -101,13 +105,18 @@ void TstResultsExport::json()
     const QJsonObject doc = QJsonDocument::fromJson(text, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(doc.value("version").toString(), QStringLiteral("2.0.14"));
-    QCOMPARE(doc.value("host_count").toInt(), 7);
-    QCOMPARE(doc.value("hidden_randomized").toInt(), 1);
+    const QJsonObject counts = doc.value("counts").toObject();
+    QCOMPARE(counts, QJsonObject({{"addresses_scanned", 2}, {"hosts", 7}, {"no_reply", 2}, {"arp_only", 1},
+                                  {"randomized_mac", 2}, {"hidden_randomized", 1}}));
     const QJsonObject scan = doc.value("scan").toObject();
     QCOMPARE(scan.value("started").toString(), QStringLiteral("2026-12-13T10:20:30.400+01:00"));
     QCOMPARE(scan.value("duration_seconds").toDouble(), 2.5);
-    QCOMPARE(scan.value("list").toArray().size(), 2);
-    QVERIFY(!scan.contains("range"));
+    QCOMPARE(scan.value("list").toArray(), QJsonArray({"192.168.1.7", "192.168.1.20"}));
+    QCOMPARE(scan.value("interface").toString(), QStringLiteral("192.168.1.10"));
+    QCOMPARE(scan.value("preset").toString(), QStringLiteral("turbo"));
+    // What does not apply is there, as null.
+    QVERIFY(scan.value("range").isNull());
+    QVERIFY(scan.value("source_file").isNull());
     const QJsonArray hosts = doc.value("hosts").toArray();
     // Every name comes back exactly as the network gave it.
     QCOMPARE(hosts[2].toObject().value("name").toString(),
@@ -116,8 +125,27 @@ void TstResultsExport::json()
              QStringLiteral("<script>alert(1)</script> żółw"));
     QCOMPARE(hosts[6].toObject().value("upnp").toObject().value("friendly_name").toString(),
              QStringLiteral("Living \"Room\" TV"));
-    QVERIFY(!hosts[5].toObject().contains("upnp"));
+    QVERIFY(hosts[5].toObject().value("upnp").isNull());
     QCOMPARE(hosts[3].toObject().value("home_assistant").toBool(), true);
+}
+
+// A loaded file has no interface, preset, start or duration: null, not
+// made up; its name stands where a scan's range would.
+void TstResultsExport::loadedFileJson()
+{
+    TRunDescription run;
+    run.ProgramVersion = QStringLiteral("2.0.14");
+    run.Mode = QStringLiteral("file");
+    run.SourceFile = QStringLiteral("/home/ala/sieć, \"dom\".scd");
+    const QJsonObject doc = QJsonDocument::fromJson(ResultsJson(run, Records(true))).object();
+    const QJsonObject scan = doc.value("scan").toObject();
+    QCOMPARE(scan.value("mode").toString(), QStringLiteral("file"));
+    QCOMPARE(scan.value("source_file").toString(), run.SourceFile);
+    for (const char *key : {"interface", "range", "list", "preset", "started", "duration_seconds"})
+        QVERIFY2(scan.contains(key) && scan.value(key).isNull(), key);
+    QVERIFY(doc.value("counts").toObject().value("addresses_scanned").isNull());
+    QCOMPARE(doc.value("counts").toObject().value("hosts").toInt(), 6);
+    QCOMPARE(doc.value("hosts").toArray().size(), 6);
 }
 
 void TstResultsExport::csv()
@@ -134,6 +162,98 @@ void TstResultsExport::csv()
     QVERIFY(text.contains(",\"Living \"\"Room\"\" TV\",\"LG, Inc.\",OLED55\r\n"));
     QVERIFY(text.contains("\r\n192.168.1.7,no host name,192.168.1.7 AS_HOST,5A:11:22:33:44:55,"));
     QCOMPARE(ResultsCsv({}), header.toUtf8());
+}
+
+// One host row each: the exact CSV line and JSON object it becomes.
+void TstResultsExport::oneHost_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("hideRandomized");
+    QTest::addColumn<QString>("csv");     // the line after the header; empty: no record
+    QTest::addColumn<QByteArray>("json"); // the host object, compact; empty: none
+
+    QTest::newRow("comma, quote, line break")
+        << "192.168.1.20\tnas, \"backup\"\r\nbox [HTTP]\tFalse\t00:11:32:00:00:20\tFalse" << false
+        << "192.168.1.20,\"nas, \"\"backup\"\"\r\nbox [HTTP]\",\"nas, \"\"backup\"\"\r\nbox [HTTP]\",00:11:32:00:00:20,"
+           "\"Synology Incorporated NAS, kamera IP\",false,false,true,false,false,,,\r\n"
+        << QByteArray(R"({"address":"192.168.1.20","arp_only":false,"home_assistant":false,"mac":"00:11:32:00:00:20",)"
+                      R"("name":"nas, \"backup\"\r\nbox [HTTP]","no_reply":false,"randomized_mac":false,)"
+                      R"("stored_name":"nas, \"backup\"\r\nbox [HTTP]","upnp":null,)"
+                      R"("vendor":"Synology Incorporated NAS, kamera IP","web_server":true})");
+    QTest::newRow("markup and non-ASCII, no MAC, silent")
+        << "192.168.1.60\t<script>alert(1)</script> żółw & \"ß\"\tFalse\t\tTrue" << false
+        << "192.168.1.60,\"<script>alert(1)</script> żółw & \"\"ß\"\"\",\"<script>alert(1)</script> żółw & \"\"ß\"\"\",,,"
+           "false,false,false,true,false,,,\r\n"
+        << QByteArray(R"({"address":"192.168.1.60","arp_only":false,"home_assistant":false,"mac":"",)"
+                      R"("name":"<script>alert(1)</script> żółw & \"ß\"","no_reply":true,"randomized_mac":false,)"
+                      R"("stored_name":"<script>alert(1)</script> żółw & \"ß\"","upnp":null,"vendor":"",)"
+                      R"("web_server":false})");
+    QTest::newRow("Home Assistant")
+        << "192.168.1.50\thomeassistant\tTrue\tDC:A6:32:00:00:50\tFalse" << false
+        << "192.168.1.50,homeassistant,homeassistant,DC:A6:32:00:00:50,Raspberry Pi Trading Home Assistant Box,"
+           "false,true,false,false,false,,,\r\n"
+        << QByteArray(R"({"address":"192.168.1.50","arp_only":false,"home_assistant":true,"mac":"DC:A6:32:00:00:50",)"
+                      R"("name":"homeassistant","no_reply":false,"randomized_mac":false,"stored_name":"homeassistant",)"
+                      R"("upnp":null,"vendor":"Raspberry Pi Trading Home Assistant Box","web_server":false})");
+    QTest::newRow("phantom from ARP")
+        << "192.168.1.70\tno host name [ARP]\tFalse\t00:14:22:00:00:70\tTrue" << false
+        << "192.168.1.70,no host name [ARP],no host name [ARP],00:14:22:00:00:70,,false,false,false,true,true,,,\r\n"
+        << QByteArray(R"({"address":"192.168.1.70","arp_only":true,"home_assistant":false,"mac":"00:14:22:00:00:70",)"
+                      R"("name":"no host name [ARP]","no_reply":true,"randomized_mac":false,)"
+                      R"("stored_name":"no host name [ARP]","upnp":null,"vendor":"","web_server":false})");
+    QTest::newRow("UPnP device")
+        << "192.168.1.80\tLiving \"Room\" TV\tFalse\t00:1D:BA:00:00:80\tFalse\tLiving \"Room\" TV / LG, Inc. / OLED55"
+        << false
+        << "192.168.1.80,\"Living \"\"Room\"\" TV\",\"Living \"\"Room\"\" TV\",00:1D:BA:00:00:80,"
+           "\"Living \"\"Room\"\" TV / LG, Inc. / OLED55\",false,false,false,false,false,\"Living \"\"Room\"\" TV\","
+           "\"LG, Inc.\",OLED55\r\n"
+        << QByteArray(R"({"address":"192.168.1.80","arp_only":false,"home_assistant":false,"mac":"00:1D:BA:00:00:80",)"
+                      R"("name":"Living \"Room\" TV","no_reply":false,"randomized_mac":false,)"
+                      R"("stored_name":"Living \"Room\" TV","upnp":{"friendly_name":"Living \"Room\" TV",)"
+                      R"("manufacturer":"LG, Inc.","model":"OLED55"},"vendor":"Living \"Room\" TV / LG, Inc. / OLED55",)"
+                      R"("web_server":false})");
+    const QString randomized = "192.168.1.7\t192.168.1.7 AS_HOST\tFalse\t5A:11:22:33:44:55\tFalse";
+    QTest::newRow("randomized MAC, nameless")
+        << randomized << false
+        << "192.168.1.7,no host name,192.168.1.7 AS_HOST,5A:11:22:33:44:55," + RandomizedMacText
+               + ",true,false,false,false,false,,,\r\n"
+        << (R"({"address":"192.168.1.7","arp_only":false,"home_assistant":false,"mac":"5A:11:22:33:44:55",)"
+            R"("name":"no host name","no_reply":false,"randomized_mac":true,"stored_name":"192.168.1.7 AS_HOST",)"
+            R"("upnp":null,"vendor":")" + RandomizedMacText.toUtf8() + R"(","web_server":false})");
+    QTest::newRow("randomized MAC, hidden") << randomized << true << QString() << QByteArray();
+}
+
+void TstResultsExport::oneHost()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, hideRandomized);
+    QFETCH(QString, csv);
+    QFETCH(QByteArray, json);
+    m_rows = {THostRow(row, IpToHostKey(row.section(u'\t', 0, 0)))};
+    int hidden = 0;
+    const QList<THostRecord> records = Records(hideRandomized, &hidden);
+
+    const QString header = "address,name,stored_name,mac,vendor,randomized_mac,home_assistant,web_server,"
+                           "no_reply,arp_only,upnp_friendly_name,upnp_manufacturer,upnp_model\r\n";
+    QCOMPARE(QString::fromUtf8(ResultsCsv(records)), header + csv);
+
+    TRunDescription run;
+    run.HiddenRandomized = hidden;
+    const QByteArray text = ResultsJson(run, records);
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(text, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray hosts = doc.value("hosts").toArray();
+    QCOMPARE(doc.value("counts").toObject().value("hidden_randomized").toInt(), json.isEmpty() ? 1 : 0);
+    if (json.isEmpty()) {
+        QVERIFY(hosts.isEmpty());
+        return;
+    }
+    QCOMPARE(hosts.size(), 1);
+    QCOMPARE(QJsonDocument(hosts[0].toObject()).toJson(QJsonDocument::Compact), json);
+    // Non-ASCII text is written as UTF-8, not escaped.
+    if (row.contains(QStringLiteral("żółw")))
+        QVERIFY(text.contains("żółw"));
 }
 
 QTEST_GUILESS_MAIN(TstResultsExport)
