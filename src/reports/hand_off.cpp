@@ -39,3 +39,25 @@ QString TakeHandOff(THandOffKind kind)
         return {};
     return lines.join(QStringLiteral("\n")).trimmed();
 }
+
+std::optional<THandOffKind> StartupFileKind(const QStringList &args)
+{
+    if (args.size() != 2)
+        return std::nullopt;
+    const QFileInfo file(args.at(1));
+    if (!file.isFile())
+        return std::nullopt;
+    const QString suffix = file.suffix();
+    if (suffix.compare(QLatin1String("htmx"), Qt::CaseInsensitive) == 0)
+        return THandOffKind::Report;
+    if (suffix.compare(QLatin1String("scd"), Qt::CaseInsensitive) == 0)
+        return THandOffKind::ScanData;
+    return std::nullopt;
+}
+
+bool HandOffStartupFile(const QStringList &args)
+{
+    const std::optional<THandOffKind> kind = StartupFileKind(args);
+    // The path exactly as the command line holds it.
+    return kind && WriteHandOff(*kind, args.at(1));
+}
