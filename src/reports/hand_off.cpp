@@ -2,6 +2,7 @@
 
 #include "base/text_file.h"
 #include "platform/temp_dir.h"
+#include "reports/one_instance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,4 +61,26 @@ bool HandOffStartupFile(const QStringList &args)
     const std::optional<THandOffKind> kind = StartupFileKind(args);
     // The path exactly as the command line holds it.
     return kind && WriteHandOff(*kind, args.at(1));
+}
+
+const QString kInstanceName = QStringLiteral("{6B0E3F52-9A1D-4C7E-8F25-D3C41B7A9E60}");
+
+bool HandOverToRunningInstance(TZtOneInstance &instance, const QStringList &args)
+{
+    instance.SetInstanceName(kInstanceName);
+    if (!instance.Start())
+        return false;
+    // The running instance looks for the file at its next tick.
+    HandOffStartupFile(args);
+    return true;
+}
+
+bool HandOverIfRunning(const QStringList &args)
+{
+    TZtOneInstance instance;
+    instance.SetInstanceName(kInstanceName);
+    if (!instance.AskOnly())
+        return false;
+    HandOffStartupFile(args);
+    return true;
 }

@@ -5,8 +5,8 @@
 #include "platform/file_associations.h"
 #include "platform/process_setup.h"
 #include "platform/termination_signals.h"
+#include "reports/hand_off.h"
 #include "reports/one_instance.h"
-#include "reports/ui/instance_hand_off.h"
 #include "reports/ui/report_viewer.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     // A copy started while the program runs gives its file to the running
     // instance, which comes to the front, and ends here.
     TZtOneInstance instance;
-    if (TInstanceHandOff::HandOverToRunningInstance(instance, QCoreApplication::arguments()))
+    if (HandOverToRunningInstance(instance, QCoreApplication::arguments()))
         return 0;
     // The desktop opens reports and scan data files with this program; a
     // moved program registers again. An installed one finds the system's

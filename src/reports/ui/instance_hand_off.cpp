@@ -19,8 +19,6 @@ constexpr int kMonitorIntervalMs = 500;
 
 } // namespace
 
-const QString TInstanceHandOff::kInstanceName = QStringLiteral("{6B0E3F52-9A1D-4C7E-8F25-D3C41B7A9E60}");
-
 TInstanceHandOff::TInstanceHandOff(TScanSession *session, TLogController *log, TReportFiles *reportFiles,
                                    TReportViewer *viewer, const TInstanceHandOffWidgets &widgets,
                                    QObject *parent)
@@ -33,16 +31,6 @@ TInstanceHandOff::TInstanceHandOff(TScanSession *session, TLogController *log, T
     tmrMonitorHtmxScd->setInterval(kMonitorIntervalMs);
     connect(tmrMonitorHtmxScd, &QTimer::timeout, this, &TInstanceHandOff::tmrMonitorHtmxScdTimer);
     tmrMonitorHtmxScd->start();
-}
-
-bool TInstanceHandOff::HandOverToRunningInstance(TZtOneInstance &instance, const QStringList &args)
-{
-    instance.SetInstanceName(kInstanceName);
-    if (!instance.Start())
-        return false;
-    // The running instance looks for the file at its next tick.
-    HandOffStartupFile(args);
-    return true;
 }
 
 void TInstanceHandOff::Attach(TZtOneInstance *instance)

@@ -32,14 +32,6 @@ public:
     TInstanceHandOff(TScanSession *session, TLogController *log, TReportFiles *reportFiles,
                      TReportViewer *viewer, const TInstanceHandOffWidgets &widgets, QObject *parent = nullptr);
 
-    // The identity every copy of the program shares.
-    static const QString kInstanceName;
-
-    // The start of a copy: true when another instance of this user runs; it
-    // has been told to show itself and given `args`' file (program first),
-    // and this copy should end. False when this copy is the running instance.
-    static bool HandOverToRunningInstance(TZtOneInstance &instance, const QStringList &args);
-
     // The running instance's requests to show itself come to this window.
     void Attach(TZtOneInstance *instance);
 

@@ -194,10 +194,16 @@ void TstInstanceHandOff::secondStartHandsOverAndEnds()
 
     // The running instance, as the program entry makes it.
     TZtOneInstance instance;
-    QVERIFY(!TInstanceHandOff::HandOverToRunningInstance(instance, {QStringLiteral("dovevezover")}));
+    QVERIFY(!HandOverToRunningInstance(instance, {QStringLiteral("dovevezover")}));
     TForm1 form(nullptr, LoopbackInterface());
     form.AttachOneInstance(&instance);
     form.showMinimized();
+    // The web view starts once, with the window: not during the measurement.
+    if (TReportViewer::Built()) {
+        auto *viewer = Child<TReportViewer>(&form);
+        QSignalSpy created(viewer, &TReportViewer::creationCompleted);
+        QVERIFY(created.wait(30000));
+    }
 
     // The second start, as the desktop makes it for a double-clicked file.
     QProcess second;
