@@ -74,6 +74,8 @@ void TArpRefreshController::StartRefresh()
     c.insertText(QStringLiteral(" ARP cache update process.\n"), f);
     log->setTextCursor(c);
     InsertEmbeddedSnippet(log, QStringLiteral("scanning_04.rtf"));
+    // The picture is taller than the log: its first line stays in view.
+    log->moveCursor(QTextCursor::Start);
     log->setReadOnly(true);
 
     emit controlsRequested(false);
