@@ -4,6 +4,7 @@
 #include "app/program_name.h"
 #include "app/script_results.h"
 #include "net/local_interfaces.h"
+#include "net/restart_check.h"
 #include "net/share_browser.h"
 #include "platform/process_setup.h"
 #include "reports/html_report.h"
@@ -134,6 +135,18 @@ int RunShares(const QString &ip, QTextStream &out)
     return r.Status == kSharesFound ? kExitDone : kExitFailure;
 }
 
+// Probes every address of the /24 once and waits for the last record.
+void RefreshArpCache(TScanSession &session, QTextStream &err)
+{
+    err << "First scan since the system started: refreshing the ARP cache of "
+        << DetectBaseNetwork(session.SelectedLocalIP()).ScanBaseIP << "0/24...\n";
+    err.flush();
+    QEventLoop loop;
+    QObject::connect(&session, &TScanSession::arpRefreshed, &loop, &QEventLoop::quit);
+    if (session.StartArpRefresh() && session.ArpRefreshRunning())
+        loop.exec();
+}
+
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
@@ -158,6 +171,18 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     run.HidePhantomHostsARP = options.HideArp;
     run.DisableUPnP = options.NoUpnp;
     session.SetOptions(run);
+
+    // The first scan since the system started would find an empty ARP
+    // cache: it is filled first, as the window does at its first start.
+    // Only a valid target is worth it.
+    TScanInput check;
+    ParseScanInput(options.Target, check, localIP);
+    if (check.ipScanMode != ipsInvalid) {
+        const bool firstAfterRestart = IsFirstStartAfterRestart();
+        SaveBootTick();
+        if (firstAfterRestart)
+            RefreshArpCache(session, err);
+    }
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);

@@ -1,11 +1,12 @@
 // The program the user starts. The console mode (--scan, --wake, --help)
 // and the register switch run here with Qt Core/Network only; everything
-// else is the window's, and goes to the window program, which loads the GUI
-// libraries.
+// else is the window's: a running window gets it, or it goes to the window
+// program, which loads the GUI libraries.
 #include "app/console_options.h"
 #include "app/headless_scan.h"
 #include "platform/file_associations.h"
 #include "platform/program_handover.h"
+#include "reports/hand_off.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,6 +28,14 @@ int RegisterAssociations(int &argc, char **argv)
     return ok ? kExitDone : kExitFailure;
 }
 
+// A start while the window runs: the running window takes the file and
+// comes to the front, and this start ends before any GUI library loads.
+bool HandedToRunningWindow(int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return HandOverIfRunning(QCoreApplication::arguments());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,6 +48,8 @@ int main(int argc, char *argv[])
             return RegisterAssociations(argc, argv);
     if (IsHeadlessInvocation(args))
         return RunHeadless(argc, argv);
+    if (HandedToRunningWindow(argc, argv))
+        return kExitDone;
 
     const char *failure = HandOverToWindowProgram(argv);
     std::fprintf(stderr, "dovevezover: %s\n", failure);

@@ -15,3 +15,9 @@ QString ProgramName()
         name.chop(7);
     return name;
 }
+
+QString LauncherPath()
+{
+    const QString launcher = qEnvironmentVariable(kLauncherPathVariable);
+    return launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launcher;
+}

@@ -16,7 +16,6 @@ namespace {
 
 const TFileType kReport{"application/x-dovevezover.htmx", "*.htmx", "ZT IP Report File"};
 const TFileType kScanData{"application/x-dovevezover.scd", "*.scd", "ZT IP Scan Data File"};
-const char *const kMimePackageName = "dovevezover.xml";
 constexpr qint64 kMaxRecordBytes = 256 * 1024;
 constexpr int kToolTimeoutMs = 10000;
 
@@ -71,7 +70,7 @@ QString FindDesktopEntry(const TPlaces &places)
 bool TypeKnown(const TFileType &type, const TPlaces &places)
 {
     for (const QString &dir : QStringList{places.DataHome} + places.DataDirs) {
-        QFile f(dir + QStringLiteral("/mime/packages/") + QLatin1String(kMimePackageName));
+        QFile f(dir + QStringLiteral("/mime/packages/") + QLatin1String(kMimePackageFile));
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = f.read(kMaxRecordBytes);
@@ -243,7 +242,7 @@ bool Register(const TFileType &type, const QString &executable, const TPlaces &p
 {
     const QString mimeDir = places.DataHome + QStringLiteral("/mime");
     const QString appsDir = places.DataHome + QStringLiteral("/applications");
-    bool ok = WriteText(mimeDir + QStringLiteral("/packages/") + QLatin1String(kMimePackageName), MimePackage());
+    bool ok = WriteText(mimeDir + QStringLiteral("/packages/") + QLatin1String(kMimePackageFile), MimePackage());
     ok = WriteText(appsDir + u'/' + QLatin1String(kDesktopId), DesktopEntry(executable)) && ok;
 
     ok = SetUserDefault(type, places) && ok;
@@ -251,6 +250,15 @@ bool Register(const TFileType &type, const QString &executable, const TPlaces &p
     RunTool("update-mime-database", mimeDir);
     RunTool("update-desktop-database", appsDir);
     return ok;
+}
+
+bool RegisterWhenMissing(const QString &executable, const TPlaces &places)
+{
+    if (IsAssociated(kReport, executable, places) && IsAssociated(kScanData, executable, places))
+        return false;
+    Register(kReport, executable, places);
+    Register(kScanData, executable, places);
+    return true;
 }
 
 bool IsRegisterSwitch(const QString &argument)

@@ -22,6 +22,8 @@ const TFileType &ScanDataType();
 
 // The desktop entry's file name (its id).
 inline constexpr const char *kDesktopId = "dovevezover.desktop";
+// The shared-mime-info package's file name (in <data dir>/mime/packages).
+inline constexpr const char *kMimePackageFile = "dovevezover.xml";
 
 // The folders the records live in; empty members mean the user's defaults
 // ($XDG_DATA_HOME or ~/.local/share, $XDG_CONFIG_HOME or ~/.config, and
@@ -41,6 +43,11 @@ bool IsAssociated(const TFileType &type, const QString &executable, const TPlace
 // databases (where their tools are installed); false when a record could
 // not be written.
 bool Register(const TFileType &type, const QString &executable, const TPlaces &places = TPlaces::Defaults());
+
+// The check at every start of the window: when either type is not
+// associated with `executable` (never registered, or the program has moved),
+// both are registered. True when it registered.
+bool RegisterWhenMissing(const QString &executable, const TPlaces &places = TPlaces::Defaults());
 
 // The desktop entry's text for `executable` (also what a package installs).
 QString DesktopEntry(const QString &executable);

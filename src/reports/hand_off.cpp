@@ -2,6 +2,7 @@
 
 #include "base/text_file.h"
 #include "platform/temp_dir.h"
+#include "reports/one_instance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,4 +39,48 @@ QString TakeHandOff(THandOffKind kind)
     if (!read)
         return {};
     return lines.join(QStringLiteral("\n")).trimmed();
+}
+
+std::optional<THandOffKind> StartupFileKind(const QStringList &args)
+{
+    if (args.size() != 2)
+        return std::nullopt;
+    const QFileInfo file(args.at(1));
+    if (!file.isFile())
+        return std::nullopt;
+    const QString suffix = file.suffix();
+    if (suffix.compare(QLatin1String("htmx"), Qt::CaseInsensitive) == 0)
+        return THandOffKind::Report;
+    if (suffix.compare(QLatin1String("scd"), Qt::CaseInsensitive) == 0)
+        return THandOffKind::ScanData;
+    return std::nullopt;
+}
+
+bool HandOffStartupFile(const QStringList &args)
+{
+    const std::optional<THandOffKind> kind = StartupFileKind(args);
+    // The path exactly as the command line holds it.
+    return kind && WriteHandOff(*kind, args.at(1));
+}
+
+const QString kInstanceName = QStringLiteral("{6B0E3F52-9A1D-4C7E-8F25-D3C41B7A9E60}");
+
+bool HandOverToRunningInstance(TZtOneInstance &instance, const QStringList &args)
+{
+    instance.SetInstanceName(kInstanceName);
+    if (!instance.Start())
+        return false;
+    // The running instance looks for the file at its next tick.
+    HandOffStartupFile(args);
+    return true;
+}
+
+bool HandOverIfRunning(const QStringList &args)
+{
+    TZtOneInstance instance;
+    instance.SetInstanceName(kInstanceName);
+    if (!instance.AskOnly())
+        return false;
+    HandOffStartupFile(args);
+    return true;
 }

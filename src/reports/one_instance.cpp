@@ -129,6 +129,14 @@ void TZtOneInstance::OnConnection()
     }
 }
 
+bool TZtOneInstance::AskOnly()
+{
+    if (FInstanceName.isEmpty())
+        FInstanceName = CreateGuid();
+    bool answered = false;
+    return AskRunningInstance(answered);
+}
+
 bool TZtOneInstance::Start()
 {
     if (FInstanceName.isEmpty())

@@ -35,6 +35,11 @@ public:
     // reached). Blocks for at most about two seconds.
     bool Start();
 
+    // Only the question of Start(), without taking the lock or listening:
+    // true when a running instance answered with our name and was told to
+    // show itself. Cheap enough for a launcher before it loads anything else.
+    bool AskOnly();
+
     // Another copy held the lock when this one started.
     bool InstanceMutexExisted() const { return m_lockHeldElsewhere; }
 

@@ -1,9 +1,12 @@
 // The console mode against the lab network (scanner 198.18.0.10).
+#include "support/lab_hosts.h"
+
 #include <QtTest>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -30,6 +33,7 @@ class LabHeadlessScan : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void firstScanAfterBootShowsMacs();
     void fullScan();
     void hiddenAndSilent();
     void invalidTarget();
@@ -41,6 +45,8 @@ private:
 
     QString m_binary;
     QString m_ssdpLog;
+    QString m_configHome; // the settings' folder of the next run; empty: the test home
+    TRun m_firstAfterBoot;
 };
 
 // descriptorLimit: the soft limit of open files the program starts with (0: inherited).
@@ -55,6 +61,11 @@ TRun LabHeadlessScan::Run(const QStringList &args, rlim_t descriptorLimit)
             l.rlim_cur = qMin(descriptorLimit, l.rlim_max);
             setrlimit(RLIMIT_NOFILE, &l);
         });
+    }
+    if (!m_configHome.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configHome);
+        p.setProcessEnvironment(env);
     }
     QElapsedTimer t;
     t.start();
@@ -88,10 +99,40 @@ void LabHeadlessScan::initTestCase()
     m_ssdpLog = QStringLiteral("/run/%1/ssdp.log").arg(prefix);
     QVERIFY2(QFileInfo::exists(m_ssdpLog), qPrintable(m_ssdpLog));
 
+    // The first scan of a machine that has just started: its neighbour
+    // table is empty, and no uptime is stored.
+    QVERIFY(FlushNeighbourTable());
+    QTemporaryDir fresh;
+    m_configHome = fresh.path();
+    const TRun first = Run({"--scan", "--preset", "turbo", "--no-upnp", "--show-macs"});
+    m_configHome.clear();
+    QCOMPARE(first.exitCode, 0);
+    m_firstAfterBoot = first;
+
     // The MACs of answering hosts come from the ARP snapshot taken at scan
     // start: one scan first fills the neighbour table.
     const TRun warm = Run({"--scan", "--preset", "turbo", "--no-upnp", "--hide-arp"});
     QCOMPARE(warm.exitCode, 0);
+}
+
+// The ARP cache is refreshed before the first scan since the system
+// started, so even that scan shows every host's MAC.
+void LabHeadlessScan::firstScanAfterBootShowsMacs()
+{
+    const TRun &r = m_firstAfterBoot;
+    QVERIFY2(r.err.contains(QStringLiteral("refreshing the ARP cache of 198.18.0.0/24")), qPrintable(r.err));
+    for (const TLabHost &h : LabHosts()) {
+        if (h.Host == 70)
+            continue; // drops echo requests: an [ARP] row, shown after an automatic scan as well
+        const QString line = r.lines.value(h.Ip());
+        QVERIFY2(line.contains(u'[' + h.Mac() + u']'), qPrintable(h.Ip() + QStringLiteral(": ") + line));
+    }
+    QVERIFY2(r.lines.value(QStringLiteral("198.18.0.70")).contains(QStringLiteral("[00:14:22:00:00:70]")),
+             qPrintable(r.out));
+    // The next scan is no first one: no refresh.
+    const TRun again = Run({"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp"});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(!again.err.contains(QStringLiteral("ARP cache")), qPrintable(again.err));
 }
 
 void LabHeadlessScan::fullScan()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The first start after a restart, decided from the uptime stored at the
@@ -26,8 +27,10 @@ private:
 
 void TstRestartCheck::initTestCase()
 {
-    // The test's own HOME: the user's record is never touched.
-    QVERIFY(QDir::homePath().contains(QStringLiteral("/tests/home")) || qEnvironmentVariableIsSet("VV_ISOLATED"));
+    // A home of the test's own (main): neither the user's record nor the
+    // one other tests' windows find is touched.
+    QVERIFY(QDir::homePath().endsWith(QStringLiteral("/restart-check-home")));
+    QVERIFY(Raw().fileName().startsWith(QDir::homePath()));
     Raw().clear();
 }
 
@@ -76,5 +79,19 @@ void TstRestartCheck::uptimeCounts()
     QVERIFY(b >= a + 15);
 }
 
-QTEST_GUILESS_MAIN(TstRestartCheck)
+int main(int argc, char *argv[])
+{
+    // Set before the application object exists: the store's folder is
+    // taken once.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString home = dir.filePath(QStringLiteral("restart-check-home"));
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    QCoreApplication app(argc, argv);
+    TstRestartCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_restart_check.moc"

@@ -21,6 +21,7 @@ private slots:
     void movedExecutableRegistersAgain();
     void otherDefaultIsNotOurs();
     void installedRecordsCount();
+    void startupCheck();
     void userChoicesKept();
     void desktopEntryIsValid();
 
@@ -123,7 +124,25 @@ void TstFileAssociations::installedRecordsCount()
     Put(system + "/applications/dovevezover.desktop", DesktopEntry(m_exe));
     QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
     QVERIFY(IsAssociated(ScanDataType(), m_exe, m_places));
-    QVERIFY(!QFileInfo::exists(m_places.DataHome)); // nothing of the user's needed
+    // The check at start writes nothing of the user's.
+    QVERIFY(!RegisterWhenMissing(m_exe, m_places));
+    QVERIFY(!QFileInfo::exists(m_places.DataHome));
+    QVERIFY(!QFileInfo::exists(m_places.ConfigHome + "/mimeapps.list"));
+}
+
+void TstFileAssociations::startupCheck()
+{
+    // Missing: both types registered; present: left alone; moved: again.
+    QVERIFY(RegisterWhenMissing(m_exe, m_places));
+    QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
+    QVERIFY(IsAssociated(ScanDataType(), m_exe, m_places));
+    const QString entry = m_places.DataHome + "/applications/dovevezover.desktop";
+    const QDateTime written = QFileInfo(entry).lastModified();
+    QVERIFY(!RegisterWhenMissing(m_exe, m_places));
+    QCOMPARE(QFileInfo(entry).lastModified(), written);
+    const QString moved = QStringLiteral("/opt/dovevezover/bin/dovevezover");
+    QVERIFY(RegisterWhenMissing(moved, m_places));
+    QVERIFY(IsAssociated(ScanDataType(), moved, m_places));
 }
 
 void TstFileAssociations::userChoicesKept()

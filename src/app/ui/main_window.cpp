@@ -12,12 +12,15 @@
 #include "net/ui/share_list_controller.h"
 #include "net/ui/update_controller.h"
 #include "platform/shell_open.h"
+#include "reports/hand_off.h"
 #include "reports/ui/form_settings.h"
+#include "reports/ui/instance_hand_off.h"
 #include "reports/ui/report_files.h"
 #include "reports/ui/report_viewer.h"
 #include "reports/ui/scan_data_files.h"
 #include "results/ui/host_actions.h"
 #include "results/ui/log_controller.h"
+#include "scan/ui/arp_refresh_controller.h"
 #include "scan/ui/scan_run_controller.h"
 
 #include <QAction>
@@ -165,6 +168,20 @@ void TForm1::ConnectControllers()
             &TScanDataFiles::SaveSCANdata1Click);
     m_hostActions->SetPageViewer([this](const QUrl &url) { return m_viewer->ShowPage(url); });
 
+    TInstanceHandOffWidgets front;
+    front.MainWindow = this;
+    front.PageControl = m_ui.PageControl;
+    front.tbScaner = m_ui.tbScaner;
+    m_handOff = new TInstanceHandOff(&m_session, m_log, m_reportFiles, m_viewer, front, this);
+
+    TArpRefreshWidgets refresh;
+    refresh.MemoLog = m_ui.MemoLog;
+    refresh.pbar = m_ui.pbar;
+    refresh.lbProgress = m_ui.lbProgress;
+    refresh.btnSCAN = m_ui.btnSCAN;
+    m_arpRefresh = new TArpRefreshController(&m_session, refresh, [this] { ShowWelcomeText(); }, this);
+    connect(m_arpRefresh, &TArpRefreshController::controlsRequested, this, &TForm1::EnableDisableControls);
+
     connect(m_log, &TLogController::controlsRequested, this, &TForm1::EnableDisableControls);
     connect(m_scanRun, &TScanRunController::controlsRequested, this, &TForm1::EnableDisableControls);
     connect(m_hostActions, &THostActions::refreshRequested, m_scanRun, &TScanRunController::RefreshIP1Click);
@@ -225,6 +242,10 @@ void TForm1::FormCreate()
     ReadSettings();
     m_interfaces->FillInterfaceList();
 
+    // The first start since the system started fills the ARP cache first;
+    // the refresh brings the controls back when it ends.
+    if (m_arpRefresh->StartIfFirstAfterRestart())
+        return;
     m_ui.btnSCAN->setEnabled(true);
     m_ui.cbxShowMACs->setEnabled(true);
     m_ui.cbxExtendedScan1->setEnabled(true);
@@ -235,13 +256,9 @@ void TForm1::FormCreate()
 
 void TForm1::ClassifyStartupArgs(const QStringList &args, bool &startedWithReport, bool &startedWithScanData)
 {
-    startedWithReport = false;
-    startedWithScanData = false;
-    if (args.size() != 2 || !QFileInfo(args.at(1)).isFile())
-        return;
-    const QString suffix = QFileInfo(args.at(1)).suffix();
-    startedWithReport = suffix.compare(QLatin1String("htmx"), Qt::CaseInsensitive) == 0;
-    startedWithScanData = suffix.compare(QLatin1String("scd"), Qt::CaseInsensitive) == 0;
+    const std::optional<THandOffKind> kind = StartupFileKind(args);
+    startedWithReport = kind == THandOffKind::Report;
+    startedWithScanData = kind == THandOffKind::ScanData;
 }
 
 void TForm1::ReadSettings()
@@ -296,6 +313,11 @@ void TForm1::FormShow()
     // The window is up first; the web engine starts from the event loop.
     m_viewer->CreateLater();
     KeepFormOnScreen(this);
+}
+
+void TForm1::AttachOneInstance(TZtOneInstance *instance)
+{
+    m_handOff->Attach(instance);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class TArpRefreshController;
+class TInstanceHandOff;
 class TInterfaceChooser;
 class THostActions;
 class TLogController;
@@ -20,6 +22,7 @@ class TScanRunController;
 class TShareListController;
 class TUpdateController;
 class TZtFormSR;
+class TZtOneInstance;
 class TfrmAbout;
 
 // The main window: builds its controls, wires them to one controller per
@@ -60,6 +63,10 @@ public:
 
     // Close rules: false (with a warning) while a scan runs.
     bool FormCloseQuery();
+
+    // This window is the running instance: other copies' requests to show
+    // themselves come here (their files come through the hand-off files).
+    void AttachOneInstance(TZtOneInstance *instance);
 
 public slots:
     // Enables (or disables) the controls that start work; Image2 shows only
@@ -110,4 +117,6 @@ private:
     TScanDataFiles *m_scanDataFiles = nullptr;
     TShareListController *m_shares = nullptr;
     TUpdateController *m_update = nullptr;
+    TArpRefreshController *m_arpRefresh = nullptr;
+    TInstanceHandOff *m_handOff = nullptr;
 };

@@ -2,8 +2,11 @@
 #include "app/program_name.h"
 #include "app/ui/main_window.h"
 #include "net/share_browser.h"
+#include "platform/file_associations.h"
 #include "platform/process_setup.h"
 #include "platform/termination_signals.h"
+#include "reports/hand_off.h"
+#include "reports/one_instance.h"
 #include "reports/ui/report_viewer.h"
 
 #include <QApplication>
@@ -39,7 +42,18 @@ int main(int argc, char *argv[])
     PrepareProcess();
     QApplication::setStyle(new TAppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
+    // A copy started while the program runs gives its file to the running
+    // instance, which comes to the front, and ends here.
+    TZtOneInstance instance;
+    if (HandOverToRunningInstance(instance, QCoreApplication::arguments()))
+        return 0;
+    // The desktop opens reports and scan data files with this program; a
+    // moved program registers again. An installed one finds the system's
+    // records and writes nothing.
+    FileAssociations::RegisterWhenMissing(LauncherPath());
+
     TForm1 form;
+    form.AttachOneInstance(&instance);
     // The session manager asks for the data at checkpoints as well as at
     // log-off, so that only saves; its end of the application, like a
     // termination signal, closes at once (TForm1::eventFilter), settings and

@@ -28,6 +28,12 @@ void TZtGauge::setBorderColor(const QColor &c)
     update();
 }
 
+void TZtGauge::setBorderVisible(bool on)
+{
+    m_borderVisible = on;
+    update();
+}
+
 void TZtGauge::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -40,6 +46,8 @@ void TZtGauge::paintEvent(QPaintEvent *)
         if (w > 0)
             p.fillRect(QRect(r.left() + 1, r.top() + 1, w, r.height() - 2), m_bar);
     }
+    if (!m_borderVisible)
+        return;
     p.setPen(m_border);
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0, 0, -1, -1));

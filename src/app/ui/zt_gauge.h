@@ -13,6 +13,9 @@ public:
     void setBarColor(const QColor &c);
     void setBackColor(const QColor &c);
     void setBorderColor(const QColor &c);
+    // The single border line around the gauge (on by default).
+    void setBorderVisible(bool on);
+    bool borderVisible() const { return m_borderVisible; }
     QColor barColor() const { return m_bar; }
     QColor backColor() const { return m_back; }
 
@@ -28,4 +31,5 @@ private:
     QColor m_bar{0xFF, 0x00, 0x80};
     QColor m_back{0xE6, 0xE6, 0xF2};
     QColor m_border{0xA0, 0xA0, 0xB4};
+    bool m_borderVisible = true;
 };

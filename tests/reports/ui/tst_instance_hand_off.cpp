@@ -1,0 +1,242 @@
+// One running window per user: a second start hands its file over to the
+// running instance and ends; the running one shows it and comes to the front.
+#include "app/ui/main_window.h"
+#include "app/ui/message_boxes.h"
+#include "base/text_file.h"
+#include "reports/hand_off.h"
+#include "reports/one_instance.h"
+#include "reports/scan_data_file.h"
+#include "reports/ui/instance_hand_off.h"
+#include "reports/ui/report_viewer.h"
+#include "support/find_widget.h"
+#include "support/loopback_interface.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kRows{
+    "198.18.0.1\tgateway [HTTP]\tFalse\tE8:9C:25:00:00:01\tFalse\t",
+    "198.18.0.20\tnas\tFalse\t00:11:32:00:00:20\tFalse\t",
+};
+
+QStringList Texts(const THostList &rows)
+{
+    QStringList out;
+    for (const THostRow &r : rows)
+        out << r.Text();
+    return out;
+}
+
+} // namespace
+
+class TstInstanceHandOff : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startupFileKinds_data();
+    void startupFileKinds();
+    void staleHandOffIsPickedUpAtStart_data();
+    void staleHandOffIsPickedUpAtStart();
+    void unreadableHandOffChangesNothing();
+    void secondStartHandsOverAndEnds_data();
+    void secondStartHandsOverAndEnds();
+
+private:
+    // The report and scan data files the cases hand over.
+    QString File(const QString &kind) const
+    {
+        return kind == QLatin1String("report") ? m_report : kind == QLatin1String("scan data") ? m_scanData
+                                                                                                : QString();
+    }
+    // What the running window shows of the handed-over file.
+    bool Shows(TForm1 &form, const QString &kind) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_report;
+    QString m_scanData;
+    QByteArray m_path;
+};
+
+void TstInstanceHandOff::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("vv_tst_instance_hand_off"));
+    // Every box would wait for a click.
+    SetMessageBoxHook([](const TMessageBoxRequest &) { return QMessageBox::Ok; });
+}
+
+void TstInstanceHandOff::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    // Names a desktop may well hand over: blanks and letters beyond ASCII.
+    m_report = m_dir->filePath(QStringLiteral("raport sieć.htmx"));
+    m_scanData = m_dir->filePath(QStringLiteral("biuro ŁÓDŹ.SCD"));
+    QVERIFY(WriteTextLines(m_report, {QStringLiteral("<html><body>lab</body></html>")}, TTextEncoding::Utf8Bom));
+    THostList rows;
+    for (const QString &r : kRows)
+        rows << THostRow(r, IpToHostKey(r.section(u'\t', 0, 0)));
+    QVERIFY(SaveScanData(m_scanData, rows));
+    // The desktop's opener is a stand-in: reports that go to the default
+    // browser open nothing.
+    m_path = qgetenv("PATH");
+    QFile opener(m_dir->filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 0\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(m_dir->path()) + ":/usr/bin:/bin");
+}
+
+void TstInstanceHandOff::cleanup()
+{
+    QFile::remove(HandOffPath(THandOffKind::Report));
+    QFile::remove(HandOffPath(THandOffKind::ScanData));
+    qputenv("PATH", m_path);
+}
+
+bool TstInstanceHandOff::Shows(TForm1 &form, const QString &kind) const
+{
+    if (kind == QLatin1String("report"))
+        return Child<TReportViewer>(&form)->CurrentReportPath() == m_report;
+    return Texts(form.Session().HostList()) == kRows
+        && W<QTextEdit>(&form, "MemoLog")->toPlainText().contains(QStringLiteral("198.18.0.20"))
+        && W<QTabWidget>(&form, "PageControl")->currentWidget() == W<QWidget>(&form, "tbScaner");
+}
+
+void TstInstanceHandOff::startupFileKinds_data()
+{
+    QTest::addColumn<QStringList>("tail"); // the parameters after the program
+    QTest::addColumn<int>("kind");         // -1 none, else THandOffKind
+    const QString dir = QDir::tempPath();
+    QTest::newRow("no parameter") << QStringList{} << -1;
+    QTest::newRow("report") << QStringList{"R"} << int(THandOffKind::Report);
+    QTest::newRow("scan data") << QStringList{"S"} << int(THandOffKind::ScanData);
+    QTest::newRow("two parameters") << QStringList{"R", "S"} << -1;
+    QTest::newRow("missing file") << QStringList{"/nonexistent/x.htmx"} << -1;
+    QTest::newRow("a folder") << QStringList{dir} << -1;
+}
+
+void TstInstanceHandOff::startupFileKinds()
+{
+    QFETCH(QStringList, tail);
+    QFETCH(int, kind);
+    QStringList args{QStringLiteral("dovevezover")};
+    for (const QString &t : tail)
+        args << (t == QLatin1String("R") ? m_report : t == QLatin1String("S") ? m_scanData : t);
+    const std::optional<THandOffKind> got = StartupFileKind(args);
+    QCOMPARE(got ? int(*got) : -1, kind);
+    QCOMPARE(HandOffStartupFile(args), kind >= 0);
+    if (kind >= 0)
+        QCOMPARE(TakeHandOff(THandOffKind(kind)), args.at(1));
+}
+
+void TstInstanceHandOff::staleHandOffIsPickedUpAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("report") << QStringLiteral("report");
+    QTest::newRow("scan data") << QStringLiteral("scan data");
+}
+
+void TstInstanceHandOff::staleHandOffIsPickedUpAtStart()
+{
+    QFETCH(QString, kind);
+    // Left behind by a copy whose running instance ended meanwhile.
+    const THandOffKind handOff = kind == QLatin1String("report") ? THandOffKind::Report : THandOffKind::ScanData;
+    QVERIFY(WriteHandOff(handOff, File(kind)));
+    TForm1 form(nullptr, LoopbackInterface());
+    auto *timer = W<QTimer>(&form, "tmrMonitorHtmxScd");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 500);
+    // The first tick (half a second after the start) shows it.
+    QVERIFY(QTest::qWaitFor([&] { return Shows(form, kind); }, 3000));
+    QVERIFY(!QFileInfo::exists(HandOffPath(handOff)));
+}
+
+void TstInstanceHandOff::unreadableHandOffChangesNothing()
+{
+    TForm1 form(nullptr, LoopbackInterface());
+    QVERIFY(WriteHandOff(THandOffKind::Report, m_dir->filePath(QStringLiteral("gone.htmx"))));
+    QVERIFY(WriteHandOff(THandOffKind::ScanData, m_dir->filePath(QStringLiteral("gone.scd"))));
+    QVERIFY(QTest::qWaitFor([] {
+        return !QFileInfo::exists(HandOffPath(THandOffKind::Report))
+            && !QFileInfo::exists(HandOffPath(THandOffKind::ScanData));
+    }, 3000));
+    QVERIFY(form.Session().HostList().isEmpty());
+    QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
+    QVERIFY(!form.isMinimized());
+}
+
+void TstInstanceHandOff::secondStartHandsOverAndEnds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("report") << QStringLiteral("report");
+    QTest::newRow("scan data") << QStringLiteral("scan data");
+    QTest::newRow("nothing") << QString();
+}
+
+void TstInstanceHandOff::secondStartHandsOverAndEnds()
+{
+    QFETCH(QString, kind);
+    const QString program = qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the program is not built (VV_BINARY_DIR)");
+
+    // The running instance, as the program entry makes it.
+    TZtOneInstance instance;
+    QVERIFY(!HandOverToRunningInstance(instance, {QStringLiteral("dovevezover")}));
+    TForm1 form(nullptr, LoopbackInterface());
+    form.AttachOneInstance(&instance);
+    form.showMinimized();
+    // The web view starts once, with the window: not during the measurement.
+    if (TReportViewer::Built()) {
+        auto *viewer = Child<TReportViewer>(&form);
+        QSignalSpy created(viewer, &TReportViewer::creationCompleted);
+        QVERIFY(created.wait(30000));
+    }
+
+    // The second start, as the desktop makes it for a double-clicked file.
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    second.start(program, kind.isEmpty() ? QStringList{} : QStringList{File(kind)});
+    QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    const qint64 ms = clock.elapsed();
+    qInfo("the second start ended after %lld ms", ms);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    // Within a second, as a user sees it; a sanitizer build runs every
+    // step several times slower.
+    const qint64 bound = qEnvironmentVariableIsSet("ASAN_OPTIONS") ? 5000 : 1000;
+    QVERIFY2(ms < bound, qPrintable(QStringLiteral("the second start took %1 ms").arg(ms)));
+
+    if (kind.isEmpty()) {
+        // Asked to show itself: restored, whatever it was before.
+        QVERIFY(QTest::qWaitFor([&] { return form.isVisible() && !form.isMinimized(); }, 2000));
+        QTest::qWait(700); // a tick: nothing was handed over
+        QVERIFY(form.Session().HostList().isEmpty());
+        QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return Shows(form, kind); }, 3000));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    TReportViewer::PrepareProcess();
+    QApplication app(argc, argv);
+    TstInstanceHandOff test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_instance_hand_off.moc"
