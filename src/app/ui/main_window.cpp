@@ -475,6 +475,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     }
 
+    // Every object's events pass here, also those of objects being torn
+    // down: look at the object only for the two events handled here.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ToolTip)
+        return QMainWindow::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
