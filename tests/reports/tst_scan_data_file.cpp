@@ -1,5 +1,6 @@
 #include "base/text_file.h"
 #include "reports/scan_data_file.h"
+#include "support/file_and_rows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,20 +26,6 @@ THostList Table(const QStringList &rows)
     for (const QString &r : rows)
         list << THostRow(r, 7);
     return list;
-}
-
-QStringList Texts(const THostList &rows)
-{
-    QStringList out;
-    for (const THostRow &r : rows)
-        out << r.Text();
-    return out;
-}
-
-QByteArray Bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void Write(const QString &path, const QByteArray &bytes)

@@ -2,6 +2,7 @@
 #include "platform/temp_dir.h"
 #include "reports/html_report.h"
 #include "reports/show_report.h"
+#include "support/file_and_rows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,12 +11,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A report as the program writes it: one named host, one Home Assistant
 // host and one without a MAC.

@@ -13,6 +13,7 @@
 #include "reports/ui/scan_data_files.h"
 #include "results/ui/host_actions.h"
 #include "results/ui/log_controller.h"
+#include "support/file_and_rows.h"
 #include "support/find_widget.h"
 #include "support/loopback_interface.h"
 
@@ -43,20 +44,6 @@ THostList Table(const QStringList &rows)
     for (const QString &r : rows)
         list << THostRow(r, IpToHostKey(r.section(u'\t', 0, 0)));
     return list;
-}
-
-QStringList Texts(const THostList &rows)
-{
-    QStringList out;
-    for (const THostRow &r : rows)
-        out << r.Text();
-    return out;
-}
-
-QByteArray Bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QSettings Raw()

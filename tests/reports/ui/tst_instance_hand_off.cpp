@@ -8,6 +8,7 @@
 #include "reports/scan_data_file.h"
 #include "reports/ui/instance_hand_off.h"
 #include "reports/ui/report_viewer.h"
+#include "support/file_and_rows.h"
 #include "support/find_widget.h"
 #include "support/loopback_interface.h"
 
@@ -27,14 +28,6 @@ const QStringList kRows{
     "198.18.0.1\tgateway [HTTP]\tFalse\tE8:9C:25:00:00:01\tFalse\t",
     "198.18.0.20\tnas\tFalse\t00:11:32:00:00:20\tFalse\t",
 };
-
-QStringList Texts(const THostList &rows)
-{
-    QStringList out;
-    for (const THostRow &r : rows)
-        out << r.Text();
-    return out;
-}
 
 } // namespace
 
