@@ -147,6 +147,26 @@ void RefreshArpCache(TScanSession &session, QTextStream &err)
         loop.exec();
 }
 
+// Prints the finished run as asked and saves the files asked for.
+int Report(const TConsoleOptions &options, TScanSession &session, double seconds,
+           QTextStream &out, QTextStream &err)
+{
+    const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
+    if (options.Format != TOutputFormat::Text) {
+        const TRunDescription description = ScanRunDescription(
+            session, QString::fromLatin1(options.Preset->CliName), seconds, log.HiddenRandomCount);
+        // The files asked for are saved even when standard output is gone.
+        const bool printed = PrintResults(options.Format, description, session, log, err);
+        const int saved = SaveFiles(options, session, err);
+        return printed ? saved : int(kExitFailure);
+    }
+    PrintLog(log, out);
+    out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
+    PrintHidden(log, out);
+    out.flush();
+    return SaveFiles(options, session, err);
+}
+
 int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
@@ -197,20 +217,10 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     loop.exec();
     const double seconds = double(clock.elapsed()) / 1000.0;
 
-    const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
-    if (options.Format != TOutputFormat::Text) {
-        const TRunDescription description = ScanRunDescription(
-            session, QString::fromLatin1(options.Preset->CliName), seconds, log.HiddenRandomCount);
-        // The files asked for are saved even when standard output is gone.
-        const bool printed = PrintResults(options.Format, description, session, log, err);
-        const int saved = SaveFiles(options, session, err);
-        return printed ? saved : int(kExitFailure);
-    }
-    PrintLog(log, out);
-    out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
-    PrintHidden(log, out);
-    out.flush();
-    return SaveFiles(options, session, err);
+    const int result = Report(options, session, seconds, out, err);
+    // The last probes are still winding down; none may outlive the program.
+    session.WaitForThreads(2000);
+    return result;
 }
 
 } // namespace

@@ -75,6 +75,8 @@ bool TProbePool::StartProbeThread(const TJob &job, QThread *home)
     t->setStackSize(kProbeStackSize);
     // A probe waits on its sockets directly and runs no event loop.
     t->setEventDispatcher(new TNoLoopDispatcher);
+    ++*m_alive;
+    connect(t, &QObject::destroyed, [alive = m_alive] { --*alive; });
     connect(t, &QThread::finished, this, &TProbePool::OnProbeFinished);
     t->start();
     if (!t->isRunning() && !t->isFinished()) {

@@ -39,6 +39,9 @@ public:
     void Add(const TJob &job);
     int Running() const { return m_running; }
     int Queued() const { return int(m_queue.size()); }
+    // Probe threads made and not yet freed: a thread that has sent its
+    // record still has its last steps to run before it is gone.
+    int Alive() const { return m_alive->load(); }
 
 private:
     void Launch(const TJob &job);
@@ -52,6 +55,8 @@ private:
     std::shared_ptr<const std::atomic<bool>> m_fullScan;
     std::deque<TJob> m_queue;
     int m_running = 0;
+    // Counted on the launcher thread, uncounted wherever a thread is freed.
+    std::shared_ptr<std::atomic<int>> m_alive = std::make_shared<std::atomic<int>>(0);
     QThread m_launcher;
     QObject *m_launchContext = nullptr; // lives on m_launcher
 };

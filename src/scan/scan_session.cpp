@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
@@ -197,6 +199,8 @@ void TScanSession::StartTicker()
 {
     StopTicker();
     auto *t = new TElapsedTimeThread(m_scanStartTime);
+    ++m_tickersAlive;
+    connect(t, &QObject::destroyed, this, [this] { --m_tickersAlive; });
     // Ticks still queued from a stopped ticker are dropped.
     connect(t, &TElapsedTimeThread::tick, this, [this, t](quint32 seconds) {
         if (m_elapsedTicker.data() == t)
@@ -215,6 +219,27 @@ void TScanSession::StopTicker()
     if (TElapsedTimeThread *t = m_elapsedTicker.data())
         t->Stop(); // it ends within a second and frees itself
     m_elapsedTicker = nullptr;
+}
+
+bool TScanSession::WaitForThreads(int maxMs)
+{
+    const auto idle = [this] {
+        return m_probes.Queued() == 0 && m_probes.Alive() == 0 && m_tickersAlive == 0;
+    };
+    if (idle())
+        return true;
+    // Finished threads are freed by this thread's event loop.
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (idle() || clock.hasExpired(maxMs))
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return idle();
 }
 
 void TScanSession::HostInfoMessage(const THostInfo &info)

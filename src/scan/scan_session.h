@@ -76,6 +76,10 @@ public:
     void HostInfoMessage(const THostInfo &info);
     // The desktop session ends: a running run no longer holds anything up.
     void Abandon() { m_scanInProgress = false; }
+    // A program about to end: lets the threads of finished runs (probes
+    // that sent their record, stopped tickers) end and be freed, for at
+    // most `maxMs`. True when none is left.
+    bool WaitForThreads(int maxMs);
 
     // ---- The results ----
     // Everything the final drawing needs, in its order: the ARP harvest
@@ -140,6 +144,7 @@ private:
     int m_progressTotal = 0;
     QDateTime m_scanStartTime;
     QPointer<TElapsedTimeThread> m_elapsedTicker; // the running run's ticker, or null
+    int m_tickersAlive = 0; // the running one and stopped ones not yet freed
     quint32 m_lastElapsedSeconds = 0;
     TIpScanMode m_lastScanMode = ipsAuto;
     QStringList m_lastScanList;

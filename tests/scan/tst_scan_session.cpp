@@ -286,6 +286,10 @@ void TstScanSession::longListRunsInPortions()
     QCOMPARE(completed.count(), 1);
     // 256 probes, the thread that starts them and the elapsed-time ticker.
     QVERIFY2(most - before <= 256 + 2, qPrintable(QStringLiteral("%1 threads").arg(most - before)));
+    // A program that ends now leaves no thread of the run behind but the
+    // launcher (the last probes and the ticker were still winding down).
+    QVERIFY(s.WaitForThreads(5000));
+    QVERIFY2(ThreadCount() <= before + 1, qPrintable(QStringLiteral("%1 threads").arg(ThreadCount() - before)));
 }
 
 void TstScanSession::sessionGoneDuringRun()
