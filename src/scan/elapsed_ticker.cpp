@@ -6,13 +6,22 @@ TElapsedTimeThread::TElapsedTimeThread(const QDateTime &startTime)
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
+void TElapsedTimeThread::Stop()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_stop = true;
+    m_stopped.wakeAll();
+}
+
 void TElapsedTimeThread::run()
 {
-    while (!isInterruptionRequested() && !FStop) {
+    QMutexLocker lock(&m_mutex);
+    while (!m_stop) {
         const qint64 ms = FStartTime.msecsTo(QDateTime::currentDateTime());
         emit tick(quint32(qMax<qint64>(0, ms / 1000)));
-        // One second in short naps, so a stop is seen quickly.
-        for (int i = 0; i < 20 && !FStop && !isInterruptionRequested(); ++i)
-            msleep(50);
+        // A program that ends waits for this thread: a stop wakes it.
+        QDeadlineTimer second(1000);
+        while (!m_stop && m_stopped.wait(&m_mutex, second)) {
+        }
     }
 }

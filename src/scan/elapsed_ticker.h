@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMutex>
 #include <QThread>
-
-#include <atomic>
+#include <QWaitCondition>
 
 // Reports the whole seconds since FStartTime about once a second through
 // tick() (connect it queued to a receiver on the UI thread) until stopped.
@@ -13,15 +13,19 @@ class TElapsedTimeThread : public QThread {
 public:
     explicit TElapsedTimeThread(const QDateTime &startTime);
 
-    // Asks the ticker to end; it does within a second.
-    void Stop() { FStop = true; }
+    // Asks the ticker to end; it does at once, also in the middle of a second.
+    void Stop();
 
     const QDateTime FStartTime;
-    std::atomic<bool> FStop{false};
 
 signals:
     void tick(quint32 seconds);
 
 protected:
     void run() override;
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_stopped;
+    bool m_stop = false; // under m_mutex
 };

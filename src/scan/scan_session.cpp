@@ -217,7 +217,7 @@ void TScanSession::StartTicker()
 void TScanSession::StopTicker()
 {
     if (TElapsedTimeThread *t = m_elapsedTicker.data())
-        t->Stop(); // it ends within a second and frees itself
+        t->Stop(); // it ends at once and frees itself
     m_elapsedTicker = nullptr;
 }
 
@@ -237,7 +237,7 @@ bool TScanSession::WaitForThreads(int maxMs)
         if (idle() || clock.hasExpired(maxMs))
             loop.quit();
     });
-    poll.start(5);
+    poll.start(1);
     loop.exec();
     return idle();
 }
