@@ -78,17 +78,18 @@ int SaveFiles(const TConsoleOptions &options, const TScanSession &session, QText
     return exitCode;
 }
 
-// The rows as a document or table for scripts: nothing else goes to
-// standard output.
-bool PrintResults(TOutputFormat format, const TRunDescription &description, TScanSession &session,
-                  const TComposedLog &log, QTextStream &err)
+// The rows as a document or table for scripts (nothing else goes to
+// standard output), then the files asked for, which are saved even when
+// standard output is gone.
+int PrintForScripts(const TConsoleOptions &options, const TRunDescription &description,
+                    TScanSession &session, const TComposedLog &log, QTextStream &err)
 {
     const QList<THostRecord> hosts = HostRecords(session.HostList(), log, session.UPnP().UPnPDevices);
-    if (!WriteStandardOutput(FormattedResults(format, description, hosts))) {
+    const bool printed = WriteStandardOutput(FormattedResults(options.Format, description, hosts));
+    if (!printed)
         err << "The results could not be written to standard output.\n";
-        return false;
-    }
-    return true;
+    const int saved = SaveFiles(options, session, err);
+    return printed ? saved : int(kExitFailure);
 }
 
 int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
@@ -109,13 +110,9 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     session.ReplaceHostList(rows);
 
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
-    if (options.Format != TOutputFormat::Text) {
-        const TRunDescription description = FileRunDescription(options.LoadScd, log.HiddenRandomCount);
-        // The files asked for are saved even when standard output is gone.
-        const bool printed = PrintResults(options.Format, description, session, log, err);
-        const int saved = SaveFiles(options, session, err);
-        return printed ? saved : int(kExitFailure);
-    }
+    if (options.Format != TOutputFormat::Text)
+        return PrintForScripts(options, FileRunDescription(options.LoadScd, log.HiddenRandomCount),
+                               session, log, err);
     PrintLog(log, out);
     PrintHidden(log, out);
     out.flush();
@@ -152,14 +149,11 @@ int Report(const TConsoleOptions &options, TScanSession &session, double seconds
            QTextStream &out, QTextStream &err)
 {
     const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
-    if (options.Format != TOutputFormat::Text) {
-        const TRunDescription description = ScanRunDescription(
-            session, QString::fromLatin1(options.Preset->CliName), seconds, log.HiddenRandomCount);
-        // The files asked for are saved even when standard output is gone.
-        const bool printed = PrintResults(options.Format, description, session, log, err);
-        const int saved = SaveFiles(options, session, err);
-        return printed ? saved : int(kExitFailure);
-    }
+    if (options.Format != TOutputFormat::Text)
+        return PrintForScripts(options,
+                               ScanRunDescription(session, QString::fromLatin1(options.Preset->CliName),
+                                                  seconds, log.HiddenRandomCount),
+                               session, log, err);
     PrintLog(log, out);
     out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
     PrintHidden(log, out);

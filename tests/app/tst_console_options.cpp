@@ -23,6 +23,19 @@ private slots:
     void loadAsJsonAndCsv();
 };
 
+// The console program of this build.
+static QString Program()
+{
+    return qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover");
+}
+
+// A scan data file with these bytes; false when it cannot be written.
+static bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 using TAction = TConsoleOptions::TAction;
 Q_DECLARE_METATYPE(TAction)
 
@@ -175,7 +188,7 @@ void TstConsoleOptions::exitCodes()
     QFETCH(int, exitCode);
     QFETCH(QString, stderrPart);
     QProcess p;
-    p.start(qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover"), args);
+    p.start(Program(), args);
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY2(QString::fromUtf8(p.readAllStandardError()).contains(stderrPart), qPrintable(stderrPart));
@@ -189,14 +202,11 @@ void TstConsoleOptions::loadPrintsAndSavesTheReport()
 {
     QTemporaryDir dir;
     const QString scd = dir.filePath(QStringLiteral("ScanData.scd"));
-    QFile in(scd);
-    QVERIFY(in.open(QIODevice::WriteOnly));
-    in.write("\xEF\xBB\xBF"
-             "192.168.1.20\tnas [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\tSynology\r\n"
-             "192.168.1.40\tbroken\r\n"
-             "192.168.1.50\thomeassistant\tTrue\tDC:A6:32:00:00:50\tFalse\r\n");
-    in.close();
-    const QString program = qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover");
+    QVERIFY(WriteFile(scd, "\xEF\xBB\xBF"
+                           "192.168.1.20\tnas [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\tSynology\r\n"
+                           "192.168.1.40\tbroken\r\n"
+                           "192.168.1.50\thomeassistant\tTrue\tDC:A6:32:00:00:50\tFalse\r\n"));
+    const QString program = Program();
     const QString htmx = dir.filePath(QStringLiteral("out.htmx"));
 
     QProcess p;
@@ -235,14 +245,11 @@ void TstConsoleOptions::loadAsJsonAndCsv()
 {
     QTemporaryDir dir;
     const QString scd = dir.filePath(QStringLiteral("sieć, \"dom\".scd"));
-    QFile in(scd);
-    QVERIFY(in.open(QIODevice::WriteOnly));
-    in.write("\xEF\xBB\xBF"
-             "192.168.1.7\t192.168.1.7 AS_HOST\tFalse\t5A:11:22:33:44:55\tFalse\r\n"
-             "192.168.1.20\tnas, \"backup\" [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"
-             "192.168.1.60\t<b>żółw</b>\tFalse\t\tTrue\r\n");
-    in.close();
-    const QString program = qEnvironmentVariable("VV_BINARY_DIR") + QStringLiteral("/src/dovevezover");
+    QVERIFY(WriteFile(scd, "\xEF\xBB\xBF"
+                           "192.168.1.7\t192.168.1.7 AS_HOST\tFalse\t5A:11:22:33:44:55\tFalse\r\n"
+                           "192.168.1.20\tnas, \"backup\" [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"
+                           "192.168.1.60\t<b>żółw</b>\tFalse\t\tTrue\r\n"));
+    const QString program = Program();
 
     QProcess p;
     p.start(program, {"--load-scd", scd, "--format", "json", "--hide-randomized"});
