@@ -109,7 +109,8 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     session.SetOptions(run);
     session.ReplaceHostList(rows);
 
-    const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
+    session.FinishResults();
+    const TComposedLog log = session.ComposeLog(options.ShowMacs, options.HideRandomized);
     if (options.Format != TOutputFormat::Text)
         return PrintForScripts(options, FileRunDescription(options.LoadScd, log.HiddenRandomCount),
                                session, log, err);
@@ -148,7 +149,8 @@ void RefreshArpCache(TScanSession &session, QTextStream &err)
 int Report(const TConsoleOptions &options, TScanSession &session, double seconds,
            QTextStream &out, QTextStream &err)
 {
-    const TComposedLog log = session.RenderLog(options.ShowMacs, options.HideRandomized);
+    session.FinishResults();
+    const TComposedLog log = session.ComposeLog(options.ShowMacs, options.HideRandomized);
     if (options.Format != TOutputFormat::Text)
         return PrintForScripts(options,
                                ScanRunDescription(session, QString::fromLatin1(options.Preset->CliName),

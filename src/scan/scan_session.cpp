@@ -299,7 +299,7 @@ void TScanSession::TryComplete()
     emit completed();
 }
 
-TComposedLog TScanSession::RenderLog(bool showMacs, bool hideRandomized)
+void TScanSession::FinishResults()
 {
     if (m_lastScanMode == ipsAuto && !m_options.HidePhantomHostsARP) {
         HarvestArpHosts(m_hostList, m_selectedLocalIP);
@@ -307,7 +307,10 @@ TComposedLog TScanSession::RenderLog(bool showMacs, bool hideRandomized)
     }
     for (THostRow &row : m_hostList)
         row = MergeUPnPInfo(row, m_upnp.UPnPDevices, m_vendors);
+}
 
+TComposedLog TScanSession::ComposeLog(bool showMacs, bool hideRandomized)
+{
     TRenderOptions options;
     options.ShowMacs = showMacs;
     options.HideRandomized = hideRandomized;

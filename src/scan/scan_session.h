@@ -82,10 +82,13 @@ public:
     bool WaitForThreads(int maxMs);
 
     // ---- The results ----
-    // Everything the final drawing needs, in its order: the ARP harvest
-    // (automatic runs, unless hidden), the sort, the UPnP names merged into
-    // their rows, then one composed line per row (rows gain their vendor column).
-    TComposedLog RenderLog(bool showMacs, bool hideRandomized);
+    // Completes the rows before each drawing, in this order: the ARP harvest
+    // (automatic runs, unless hidden; the ARP table may have learnt more
+    // since the last drawing), the sort, the UPnP names merged into their rows.
+    void FinishResults();
+    // One composed line per row, as the log draws it (rows with a MAC gain
+    // their vendor column). Call FinishResults() first.
+    TComposedLog ComposeLog(bool showMacs, bool hideRandomized);
     // Empties the table and both UPnP lists.
     void ClearTable();
     // Replaces every row (a loaded scan data file).

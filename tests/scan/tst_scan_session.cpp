@@ -92,7 +92,8 @@ void TstScanSession::singleRun()
     QTest::qWait(50);
     QCOMPARE(completed.count(), 1);
 
-    const TComposedLog log = s.RenderLog(false, false);
+    s.FinishResults();
+    const TComposedLog log = s.ComposeLog(false, false);
     QCOMPARE(log.Lines.size(), 2);
     QVERIFY(log.Lines[0].PlainText().startsWith("[001] 127.0.0.1       "));
 }

@@ -84,8 +84,9 @@ void TLogController::RenderHostLog()
     // One block per host line: the host actions map a clicked block to its row.
     log->setLineWrapMode(QTextEdit::NoWrap);
 
+    m_session->FinishResults();
     const TComposedLog composed =
-        m_session->RenderLog(m_w.cbxShowMACs->isChecked(), m_w.cbxRandomMacDisable->isChecked());
+        m_session->ComposeLog(m_w.cbxShowMACs->isChecked(), m_w.cbxRandomMacDisable->isChecked());
     DrawComposedLog(log, composed);
 
     const int hidden = composed.HiddenRandomCount;
