@@ -1,5 +1,6 @@
 #include "base/text_file.h"
 
+#include "base/code_page_1250.h"
 #include "base/text.h"
 
 #include <QDir>
@@ -25,14 +26,21 @@ QString Shown(const QString &path)
 
 QString DecodeTextBytes(const QByteArray &bytes)
 {
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    if (const auto bom = QStringConverter::encodingForData(bytes))
-        encoding = *bom;
-    QStringDecoder decode(encoding);
-    QString text = decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decode(*bom);
+        QString text = decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    // Without a mark: UTF-8 when every byte sequence is valid UTF-8 (a file
+    // written here, or plain ASCII), else the Central European code page
+    // that files from Windows machines of this program's users are in.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return CodePage1250::Decode(bytes);
 }
 
 TTextEncoding DetectTextEncoding(const QByteArray &bytes)

@@ -7,10 +7,11 @@
 // Text files as the program reads and writes them: lines ending in CR LF
 // (the last line too), read back with byte-order-mark detection and any of
 // CR LF, LF or CR as the line break. Without a byte-order mark the bytes are
-// the system's own text encoding, which is UTF-8 here.
+// read as UTF-8 when they are valid UTF-8, else as code page 1250 (the ANSI
+// code page of the Windows machines such files come from).
 
 enum class TTextEncoding {
-    System,     // UTF-8 without a byte-order mark
+    System,     // no byte-order mark (written as UTF-8)
     Utf8Bom,    // UTF-8 with a byte-order mark (reports, scan data; any text survives)
     Utf16LeBom, // UTF-16 little-endian with its mark
     Utf16BeBom, // UTF-16 big-endian with its mark
@@ -20,7 +21,7 @@ enum class TTextEncoding {
 inline constexpr qint64 kMaxTextFileBytes = 64 * 1024 * 1024;
 
 // Decodes file bytes: UTF-8/16/32 by their byte-order mark (which is not
-// part of the text), else as the system's encoding.
+// part of the text); without one UTF-8 when valid, else code page 1250.
 QString DecodeTextBytes(const QByteArray &bytes);
 
 // The encoding the bytes announce by their byte-order mark, as they would be

@@ -1,3 +1,4 @@
+#include "base/code_page_1250.h"
 #include "base/text.h"
 #include "base/text_file.h"
 
@@ -18,6 +19,8 @@ private slots:
     void trimControl();
     void readsEveryEncodingByItsMark_data();
     void readsEveryEncodingByItsMark();
+    void withoutMarkUtf8OnlyWhenValid_data();
+    void withoutMarkUtf8OnlyWhenValid();
     void writeEndsEveryLineWithCrLf();
     void roundTripKeepsAnyText();
     void unreadableOrOversizedFileLeavesLinesAlone();
@@ -62,6 +65,7 @@ void TstTextFile::readsEveryEncodingByItsMark_data()
     const QString text = QStringLiteral("żółw\r\nok\r\n");
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("UTF-8 without mark") << text.toUtf8();
+    QTest::newRow("code page 1250 without mark") << CodePage1250::Encode(text);
     QByteArray le("\xFF\xFE");
     le.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     QTest::newRow("UTF-16 LE with mark") << le;
@@ -79,6 +83,26 @@ void TstTextFile::readsEveryEncodingByItsMark()
     QStringList lines;
     QVERIFY(ReadTextLines(path, lines));
     QCOMPARE(lines, (QStringList{QStringLiteral("żółw"), QStringLiteral("ok")}));
+}
+
+void TstTextFile::withoutMarkUtf8OnlyWhenValid_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("nas\t1") << QStringLiteral("nas\t1");
+    QTest::newRow("valid UTF-8") << QByteArray("\xC5\x82\xC4\x85ka") << QStringLiteral("łąka");
+    QTest::newRow("code page 1250") << QByteArray("\xB3\xB9ka \xAF\xD3\xA3W") << QStringLiteral("łąka ŻÓŁW");
+    // One bad sequence anywhere makes the whole file code page 1250.
+    QTest::newRow("UTF-8 and one stray byte") << QByteArray("\xC5\x82 \x9A") << QStringLiteral("Ĺ‚ š");
+    QTest::newRow("UTF-8 cut at the end") << QByteArray("ok\xC5") << QStringLiteral("okĹ");
+}
+
+void TstTextFile::withoutMarkUtf8OnlyWhenValid()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeTextBytes(bytes), text);
+    QCOMPARE(DetectTextEncoding(bytes), TTextEncoding::System);
 }
 
 void TstTextFile::writeEndsEveryLineWithCrLf()

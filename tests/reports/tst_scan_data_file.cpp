@@ -1,3 +1,4 @@
+#include "base/code_page_1250.h"
 #include "base/text_file.h"
 #include "reports/scan_data_file.h"
 #include "support/file_and_rows.h"
@@ -54,6 +55,7 @@ private slots:
     void savedBytes();
     void readsEveryForm_data();
     void readsEveryForm();
+    void codePageFileKeepsItsLettersOnResave();
     void emptyTableIsAnEmptyFile();
     void failedLoadLeavesRows();
     void failedSaveLeavesTheOldFile();
@@ -94,7 +96,9 @@ void TstScanDataFile::readsEveryForm_data()
     QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + (a + "\r\n" + b + "\r\n").toUtf8() << both;
     QTest::newRow("UTF-16 LE") << Utf16(a + "\r\n" + b + "\r\n", true) << both;
     QTest::newRow("UTF-16 BE") << Utf16(a + "\r\n" + b + "\r\n", false) << both;
-    QTest::newRow("no mark: the system's encoding") << (a + "\r\n" + b + "\r\n").toUtf8() << both;
+    QTest::newRow("no mark: UTF-8") << (a + "\r\n" + b + "\r\n").toUtf8() << both;
+    // A file from a Windows machine: its ANSI code page, no mark.
+    QTest::newRow("no mark: code page 1250") << CodePage1250::Encode(a + "\r\n" + b + "\r\n") << both;
     QTest::newRow("CR only") << (a + "\r" + b + "\r").toUtf8() << both;
     QTest::newRow("LF only") << (a + "\n" + b).toUtf8() << both;
     QTest::newRow("last line without a break") << (a + "\r\n" + b).toUtf8() << both;
@@ -115,6 +119,24 @@ void TstScanDataFile::readsEveryForm()
     THostList back;
     QVERIFY(LoadScanData(path, back));
     QCOMPARE(Texts(back), rows);
+}
+
+// Polish letters of a file without a mark survive the load and a save.
+void TstScanDataFile::codePageFileKeepsItsLettersOnResave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.scd"));
+    const QString row = QStringLiteral("192.168.1.9\tDrukarka łąka ŻÓŁW\tFalse\t\tFalse");
+    const QByteArray bytes = CodePage1250::Encode(row + QStringLiteral("\r\n"));
+    QCOMPARE(bytes, QByteArray("192.168.1.9\tDrukarka \xB3\xB9ka \xAF\xD3\xA3W\tFalse\t\tFalse\r\n"));
+    Write(path, bytes);
+    THostList rows;
+    QVERIFY(LoadScanData(path, rows));
+    QCOMPARE(Texts(rows), QStringList{row});
+    QVERIFY(SaveScanData(path, rows));
+    THostList again;
+    QVERIFY(LoadScanData(path, again));
+    QCOMPARE(Texts(again), QStringList{row});
 }
 
 void TstScanDataFile::emptyTableIsAnEmptyFile()
