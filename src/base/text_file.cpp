@@ -9,6 +9,14 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 void SetError(QString *error, const QString &text)
@@ -20,6 +28,61 @@ void SetError(QString *error, const QString &text)
 QString Shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+QString TooLarge(const QString &path, qint64 maxBytes)
+{
+    return QStringLiteral("Cannot open file \"%1\". It is larger than %2 bytes.").arg(Shown(path)).arg(maxBytes);
+}
+
+// Opens `path` for reading only when it is a regular file of at most
+// `maxBytes`. The open does not wait (a FIFO without a writer, a device),
+// and the checks look at what was opened, so a name swapped after an
+// earlier look cannot slip in something else.
+bool OpenRegularFile(const QString &path, QFile &f, qint64 maxBytes, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        SetError(error, QStringLiteral("Cannot open file \"%1\". %2")
+                            .arg(Shown(path), QString::fromLocal8Bit(std::strerror(err))));
+        return false;
+    }
+    struct stat st {};
+    QString refusal;
+    if (::fstat(fd, &st) != 0)
+        refusal = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        refusal = QStringLiteral("It is not a regular file.");
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        SetError(error, QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), refusal));
+        return false;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        SetError(error, TooLarge(path, maxBytes));
+        return false;
+    }
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        SetError(error, QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), f.errorString()));
+        return false;
+    }
+    return true;
+#else
+    f.setFileName(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), f.errorString()));
+        return false;
+    }
+    if (f.size() > maxBytes) {
+        SetError(error, TooLarge(path, maxBytes));
+        return false;
+    }
+    return true;
+#endif
 }
 
 } // namespace
@@ -60,26 +123,17 @@ TTextEncoding DetectTextEncoding(const QByteArray &bytes)
 
 bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        SetError(error, QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), f.errorString()));
-        return false;
-    }
     // A file that says it is larger is refused; one that grows while read is cut.
-    const QString tooLarge = QStringLiteral("Cannot open file \"%1\". It is larger than %2 bytes.")
-                                 .arg(Shown(path))
-                                 .arg(maxBytes);
-    if (f.size() > maxBytes) {
-        SetError(error, tooLarge);
+    QFile f;
+    if (!OpenRegularFile(path, f, maxBytes, error))
         return false;
-    }
     const QByteArray bytes = f.read(maxBytes + 1);
     if (f.error() != QFileDevice::NoError) {
         SetError(error, QStringLiteral("Cannot read file \"%1\". %2").arg(Shown(path), f.errorString()));
         return false;
     }
     if (bytes.size() > maxBytes) {
-        SetError(error, tooLarge);
+        SetError(error, TooLarge(path, maxBytes));
         return false;
     }
     content.Lines = SplitLines(DecodeTextBytes(bytes));

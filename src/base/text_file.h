@@ -35,7 +35,8 @@ struct TTextFileContent {
     TTextEncoding Encoding = TTextEncoding::System;
 };
 
-// Reads a whole file; false (and `content` untouched) when it cannot be read
+// Reads a whole file; false (and `content` untouched) when it cannot be read,
+// is not a regular file (a FIFO, a device, a folder: refused without waiting)
 // or is larger than `maxBytes`, with `error` naming the file and the reason.
 bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error = nullptr,
                   qint64 maxBytes = kMaxTextFileBytes);

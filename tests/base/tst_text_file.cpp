@@ -1,13 +1,16 @@
 #include "base/code_page_1250.h"
 #include "base/text.h"
 #include "base/text_file.h"
+#include "support/fifo_guard.h"
 
 #include <QDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 // The text rules every reader of outside text shares, and the program's
 // text files: CR LF after every line, byte-order marks honoured on reading.
@@ -24,6 +27,8 @@ private slots:
     void writeEndsEveryLineWithCrLf();
     void roundTripKeepsAnyText();
     void unreadableOrOversizedFileLeavesLinesAlone();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void encodingIsKeptForWritingBack_data();
     void encodingIsKeptForWritingBack();
     void failuresNameTheFileAndTheReason();
@@ -137,6 +142,43 @@ void TstTextFile::unreadableOrOversizedFileLeavesLinesAlone()
     QVERIFY(WriteTextLines(big, {QString(100, u'x')}, TTextEncoding::System));
     QVERIFY(!ReadTextLines(big, lines, 50));
     QCOMPARE(lines, QStringList{QStringLiteral("kept")});
+}
+
+void TstTextFile::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << QStringLiteral("fifo");
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+// Refused at once, by what was opened: nothing waits for a writer or reads
+// a device without end.
+void TstTextFile::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = kind;
+    std::unique_ptr<TFifoGuard> fifo;
+    if (kind == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("fifo.scd"));
+        fifo = std::make_unique<TFifoGuard>(path);
+        QVERIFY(fifo->Made());
+    } else if (kind == QLatin1String("folder")) {
+        path = dir.filePath(QStringLiteral("folder.scd"));
+        QVERIFY(QDir().mkdir(path));
+    } else if (!QFile::exists(path)) {
+        QSKIP("no such device here");
+    }
+    TTextFileContent content;
+    content.Lines = QStringList{QStringLiteral("kept")};
+    QString error;
+    const bool read = ReadTextFile(path, content, &error);
+    QVERIFY(!read);
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+    QCOMPARE(content.Lines, QStringList{QStringLiteral("kept")});
+    if (fifo)
+        QVERIFY(!fifo->Unblocked());
 }
 
 void TstTextFile::encodingIsKeptForWritingBack_data()

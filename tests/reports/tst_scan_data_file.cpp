@@ -1,6 +1,7 @@
 #include "base/code_page_1250.h"
 #include "base/text_file.h"
 #include "reports/scan_data_file.h"
+#include "support/fifo_guard.h"
 #include "support/file_and_rows.h"
 
 #include <QFile>
@@ -158,6 +159,13 @@ void TstScanDataFile::failedLoadLeavesRows()
     QVERIFY2(error.contains(missing) && error.contains(QStringLiteral("No such file")), qPrintable(error));
     QVERIFY(!LoadScanData(dir.path(), rows, &error)); // a folder
     QVERIFY2(error.contains(dir.path()), qPrintable(error));
+    // A FIFO (--load-scd fifo.scd) is refused at once, not waited on.
+    const QString fifoPath = dir.filePath(QStringLiteral("fifo.scd"));
+    TFifoGuard fifo(fifoPath);
+    QVERIFY(fifo.Made());
+    QVERIFY(!LoadScanData(fifoPath, rows, &error));
+    QVERIFY2(error.contains(fifoPath) && error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+    QVERIFY(!fifo.Unblocked());
     QCOMPARE(Texts(rows), kRows);
 }
 

@@ -8,6 +8,7 @@
 #include "reports/scan_data_file.h"
 #include "reports/ui/instance_hand_off.h"
 #include "reports/ui/report_viewer.h"
+#include "support/fifo_guard.h"
 #include "support/file_and_rows.h"
 #include "support/find_widget.h"
 #include "support/loopback_interface.h"
@@ -42,6 +43,7 @@ private slots:
     void startupFileKinds();
     void staleHandOffIsPickedUpAtStart_data();
     void staleHandOffIsPickedUpAtStart();
+    void unreadableHandOffChangesNothing_data();
     void unreadableHandOffChangesNothing();
     void secondStartHandsOverAndEnds_data();
     void secondStartHandsOverAndEnds();
@@ -156,15 +158,34 @@ void TstInstanceHandOff::staleHandOffIsPickedUpAtStart()
     QVERIFY(!QFileInfo::exists(HandOffPath(handOff)));
 }
 
+void TstInstanceHandOff::unreadableHandOffChangesNothing_data()
+{
+    QTest::addColumn<QString>("name"); // of both files handed over
+    QTest::newRow("missing") << QStringLiteral("gone");
+    // A FIFO without a writer: the window's thread must not wait in open().
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+}
+
 void TstInstanceHandOff::unreadableHandOffChangesNothing()
 {
+    QFETCH(QString, name);
     TForm1 form(nullptr, LoopbackInterface());
-    QVERIFY(WriteHandOff(THandOffKind::Report, m_dir->filePath(QStringLiteral("gone.htmx"))));
-    QVERIFY(WriteHandOff(THandOffKind::ScanData, m_dir->filePath(QStringLiteral("gone.scd"))));
+    const QString report = m_dir->filePath(name + QStringLiteral(".htmx"));
+    const QString data = m_dir->filePath(name + QStringLiteral(".scd"));
+    std::unique_ptr<TFifoGuard> fifos[2];
+    if (name == QLatin1String("fifo")) {
+        fifos[0] = std::make_unique<TFifoGuard>(report);
+        fifos[1] = std::make_unique<TFifoGuard>(data);
+        QVERIFY(fifos[0]->Made() && fifos[1]->Made());
+    }
+    QVERIFY(WriteHandOff(THandOffKind::Report, report));
+    QVERIFY(WriteHandOff(THandOffKind::ScanData, data));
     QVERIFY(QTest::qWaitFor([] {
         return !QFileInfo::exists(HandOffPath(THandOffKind::Report))
             && !QFileInfo::exists(HandOffPath(THandOffKind::ScanData));
     }, 3000));
+    for (const auto &fifo : fifos)
+        QVERIFY(!fifo || !fifo->Unblocked());
     QVERIFY(form.Session().HostList().isEmpty());
     QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
     QVERIFY(!form.isMinimized());
