@@ -59,8 +59,9 @@ std::optional<THandOffKind> StartupFileKind(const QStringList &args)
 bool HandOffStartupFile(const QStringList &args)
 {
     const std::optional<THandOffKind> kind = StartupFileKind(args);
-    // The path exactly as the command line holds it.
-    return kind && WriteHandOff(*kind, args.at(1));
+    // The running instance has a working folder of its own: a relative path
+    // is made absolute against this copy's.
+    return kind && WriteHandOff(*kind, QFileInfo(args.at(1)).absoluteFilePath());
 }
 
 const QString kInstanceName = QStringLiteral("{6B0E3F52-9A1D-4C7E-8F25-D3C41B7A9E60}");

@@ -32,7 +32,9 @@ QString TakeHandOff(THandOffKind kind);
 std::optional<THandOffKind> StartupFileKind(const QStringList &args);
 
 // A second copy's part of the hand-over: leaves the file it was started
-// with, if any, for the running instance. False when nothing was written.
+// with, if any, for the running instance, by its absolute path (a relative
+// one is taken from this copy's working folder). False when nothing was
+// written.
 bool HandOffStartupFile(const QStringList &args);
 
 // The identity every copy of this program shares (the instance GUID).

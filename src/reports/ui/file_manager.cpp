@@ -24,8 +24,11 @@ void OpenFolder(const QString &path, const std::function<void(const QString &)> 
 
 } // namespace
 
-void ShowInFileManager(const QString &path, std::function<void(const QString &error)> onFailure)
+void ShowInFileManager(const QString &given, std::function<void(const QString &error)> onFailure)
 {
+    // The file manager has a working folder of its own: it gets the file's
+    // absolute path (a relative one is this program's).
+    const QString path = QFileInfo(given).absoluteFilePath();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCDebug(lcReport) << "no session bus; opening the folder of" << path;

@@ -5,7 +5,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@ class TstFileManager : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void fileManagerShowsTheFile_data();
     void fileManagerShowsTheFile();
     void withoutOneTheFolderOpens();
 
@@ -85,26 +88,45 @@ QString TstFileManager::Opened() const
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
+void TstFileManager::fileManagerShowsTheFile_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute path") << false;
+    // A report opened as "dovevezover scan1.htmx": the file manager, with a
+    // working folder of its own, still gets the whole path.
+    QTest::newRow("relative path") << true;
+}
+
 void TstFileManager::fileManagerShowsTheFile()
 {
+    QFETCH(bool, relative);
+    const QString cwd = QDir::currentPath();
+    const auto back = qScopeGuard([&cwd] { QDir::setCurrent(cwd); });
+    QString given = m_file;
+    if (relative) {
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        given = QFileInfo(m_file).fileName();
+    }
     QDBusConnection desktop = QDBusConnection::connectToBus(
         qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("file-manager"));
     TFakeFileManager manager;
     QVERIFY(desktop.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                    QDBusConnection::ExportAllSlots));
     QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    // Gone again whatever the outcome, for the case without one.
+    const auto gone = qScopeGuard([&desktop] {
+        desktop.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        desktop.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    });
 
     QStringList failures;
-    ShowInFileManager(m_file, [&failures](const QString &e) { failures << e; });
+    ShowInFileManager(given, [&failures](const QString &e) { failures << e; });
     QVERIFY(QTest::qWaitFor([&] { return !manager.Shown.isEmpty(); }, 5000));
     QCOMPARE(manager.Shown, QStringList{QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded)});
     QTest::qWait(200);
     QVERIFY(failures.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("opened"))));
-
-    desktop.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    desktop.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 void TstFileManager::withoutOneTheFolderOpens()

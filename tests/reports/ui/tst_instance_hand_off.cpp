@@ -120,20 +120,32 @@ void TstInstanceHandOff::startupFileKinds_data()
     QTest::newRow("two parameters") << QStringList{"R", "S"} << -1;
     QTest::newRow("missing file") << QStringList{"/nonexistent/x.htmx"} << -1;
     QTest::newRow("a folder") << QStringList{dir} << -1;
+    // Relative to this copy's working folder (r, s: the files' bare names).
+    QTest::newRow("relative report") << QStringList{"r"} << int(THandOffKind::Report);
+    QTest::newRow("relative scan data") << QStringList{"s"} << int(THandOffKind::ScanData);
 }
 
 void TstInstanceHandOff::startupFileKinds()
 {
     QFETCH(QStringList, tail);
     QFETCH(int, kind);
+    const QString cwd = QDir::currentPath();
+    const auto back = qScopeGuard([&cwd] { QDir::setCurrent(cwd); });
+    QVERIFY(QDir::setCurrent(m_dir->path()));
     QStringList args{QStringLiteral("dovevezover")};
     for (const QString &t : tail)
-        args << (t == QLatin1String("R") ? m_report : t == QLatin1String("S") ? m_scanData : t);
+        args << (t == QLatin1String("R")   ? m_report
+                     : t == QLatin1String("S") ? m_scanData
+                     : t == QLatin1String("r") ? QFileInfo(m_report).fileName()
+                     : t == QLatin1String("s") ? QFileInfo(m_scanData).fileName()
+                                               : t);
     const std::optional<THandOffKind> got = StartupFileKind(args);
     QCOMPARE(got ? int(*got) : -1, kind);
     QCOMPARE(HandOffStartupFile(args), kind >= 0);
+    // The running instance gets the absolute path whatever its own folder.
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
     if (kind >= 0)
-        QCOMPARE(TakeHandOff(THandOffKind(kind)), args.at(1));
+        QCOMPARE(TakeHandOff(THandOffKind(kind)), kind == int(THandOffKind::Report) ? m_report : m_scanData);
 }
 
 void TstInstanceHandOff::staleHandOffIsPickedUpAtStart_data()
