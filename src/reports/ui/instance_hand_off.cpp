@@ -1,5 +1,6 @@
 #include "reports/ui/instance_hand_off.h"
 
+#include "app/ui/message_boxes.h"
 #include "reports/hand_off.h"
 #include "reports/one_instance.h"
 #include "reports/scan_data_file.h"
@@ -8,6 +9,7 @@
 #include "results/ui/log_controller.h"
 #include "scan/scan_session.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
@@ -31,6 +33,12 @@ TInstanceHandOff::TInstanceHandOff(TScanSession *session, TLogController *log, T
     tmrMonitorHtmxScd->setInterval(kMonitorIntervalMs);
     connect(tmrMonitorHtmxScd, &QTimer::timeout, this, &TInstanceHandOff::tmrMonitorHtmxScdTimer);
     tmrMonitorHtmxScd->start();
+    // A file handed over before the run ended waits for it (also one that
+    // came after the run's last tick).
+    connect(m_session, &TScanSession::completed, this, [this] {
+        if (QFileInfo::exists(HandOffPath(THandOffKind::ScanData)))
+            m_scanDataWaitedForRun = true;
+    });
 }
 
 void TInstanceHandOff::Attach(TZtOneInstance *instance)
@@ -57,16 +65,24 @@ void TInstanceHandOff::ZtOneInstance1CanShow()
 
 void TInstanceHandOff::tmrMonitorHtmxScdTimer()
 {
+    // The question about a run's results is open: its ticks wait.
+    if (m_asking)
+        return;
     const QString report = TakeHandOff(THandOffKind::Report);
     if (!report.isEmpty())
         ShowHandedReport(report);
     // A run owns the table and the log until it ends: the scan data waits
     // for the first tick after it.
-    if (!m_session->ScanInProgress()) {
-        const QString data = TakeHandOff(THandOffKind::ScanData);
-        if (!data.isEmpty())
-            LoadHandedScanData(data);
+    if (m_session->ScanInProgress()) {
+        if (QFileInfo::exists(HandOffPath(THandOffKind::ScanData)))
+            m_scanDataWaitedForRun = true;
+        return;
     }
+    const bool waited = m_scanDataWaitedForRun;
+    m_scanDataWaitedForRun = false;
+    const QString data = TakeHandOff(THandOffKind::ScanData);
+    if (!data.isEmpty())
+        LoadHandedScanData(data, waited);
 }
 
 void TInstanceHandOff::ShowHandedReport(const QString &path)
@@ -83,11 +99,25 @@ void TInstanceHandOff::ShowHandedReport(const QString &path)
     BringToFront(m_viewer->Window());
 }
 
-void TInstanceHandOff::LoadHandedScanData(const QString &path)
+void TInstanceHandOff::LoadHandedScanData(const QString &path, bool waitedForRun)
 {
     THostList rows;
     if (!LoadScanData(path, rows, nullptr))
         return;
+    // The results of the run that just ended have not been seen or saved:
+    // they are replaced only when the user agrees.
+    if (waitedForRun && !m_session->HostList().isEmpty()) {
+        m_asking = true;
+        BringToFront(m_w.MainWindow);
+        const auto answer = ShowQuestionBox(
+            QStringLiteral("The scan data file \"%1\" was opened while a scan ran. The results of that scan "
+                           "have not been saved. Replace them by the file's rows?")
+                .arg(QDir::toNativeSeparators(path)));
+        m_asking = false;
+        // A run started meanwhile owns the table again.
+        if (answer != QMessageBox::Yes || m_session->ScanInProgress())
+            return;
+    }
     m_session->ReplaceHostList(rows);
     m_log->RenderHostLog();
     BringToFront(m_w.MainWindow);

@@ -25,7 +25,8 @@ struct TInstanceHandOffWidgets {
 // hand-off file in the private temporary folder) and ends; the running
 // instance picks the file up within half a second (tmrMonitorHtmxScd),
 // shows it, and comes to the front by the window system's own activation
-// request.
+// request. Scan data handed over while a run goes on waits for its end and
+// then replaces the run's results only when the user agrees.
 class TInstanceHandOff : public QObject {
     Q_OBJECT
 public:
@@ -49,11 +50,15 @@ public slots:
 
 private:
     void ShowHandedReport(const QString &path);
-    void LoadHandedScanData(const QString &path);
+    // `waitedForRun`: the file was handed over while a run went on, whose
+    // results are then not replaced without the user's consent.
+    void LoadHandedScanData(const QString &path, bool waitedForRun);
 
     TScanSession *m_session;
     TLogController *m_log;
     TReportFiles *m_reportFiles;
     TReportViewer *m_viewer;
     TInstanceHandOffWidgets m_w;
+    bool m_scanDataWaitedForRun = false;
+    bool m_asking = false;
 };

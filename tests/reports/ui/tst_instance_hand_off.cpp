@@ -8,12 +8,15 @@
 #include "reports/scan_data_file.h"
 #include "reports/ui/instance_hand_off.h"
 #include "reports/ui/report_viewer.h"
+#include "scan/scan_session.h"
 #include "support/fifo_guard.h"
 #include "support/file_and_rows.h"
 #include "support/find_widget.h"
 #include "support/loopback_interface.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -45,6 +48,8 @@ private slots:
     void staleHandOffIsPickedUpAtStart();
     void unreadableHandOffChangesNothing_data();
     void unreadableHandOffChangesNothing();
+    void scanDataDuringRunAsksBeforeReplacing_data();
+    void scanDataDuringRunAsksBeforeReplacing();
     void secondStartHandsOverAndEnds_data();
     void secondStartHandsOverAndEnds();
 
@@ -62,17 +67,24 @@ private:
     QString m_report;
     QString m_scanData;
     QByteArray m_path;
+    QList<TMessageBoxRequest> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::No;
 };
 
 void TstInstanceHandOff::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("vv_tst_instance_hand_off"));
-    // Every box would wait for a click.
-    SetMessageBoxHook([](const TMessageBoxRequest &) { return QMessageBox::Ok; });
+    // Every box would wait for a click; questions get m_answer.
+    SetMessageBoxHook([this](const TMessageBoxRequest &r) {
+        m_boxes << r;
+        return r.Icon == QMessageBox::Question ? m_answer : QMessageBox::Ok;
+    });
 }
 
 void TstInstanceHandOff::init()
 {
+    m_boxes.clear();
+    m_answer = QMessageBox::No;
     m_dir = std::make_unique<QTemporaryDir>();
     // Names a desktop may well hand over: blanks and letters beyond ASCII.
     m_report = m_dir->filePath(QStringLiteral("raport sieć.htmx"));
@@ -168,6 +180,7 @@ void TstInstanceHandOff::staleHandOffIsPickedUpAtStart()
     // The first tick (half a second after the start) shows it.
     QVERIFY(QTest::qWaitFor([&] { return Shows(form, kind); }, 3000));
     QVERIFY(!QFileInfo::exists(HandOffPath(handOff)));
+    QVERIFY(m_boxes.isEmpty()); // nothing of a run to lose: no question
 }
 
 void TstInstanceHandOff::unreadableHandOffChangesNothing_data()
@@ -201,6 +214,43 @@ void TstInstanceHandOff::unreadableHandOffChangesNothing()
     QVERIFY(form.Session().HostList().isEmpty());
     QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
     QVERIFY(!form.isMinimized());
+}
+
+void TstInstanceHandOff::scanDataDuringRunAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("kept") << int(QMessageBox::No);
+    QTest::newRow("replaced") << int(QMessageBox::Yes);
+}
+
+// A file double-clicked while a run goes on does not silently replace the
+// run's results, which nobody has seen or saved yet, once it ends.
+void TstInstanceHandOff::scanDataDuringRunAsksBeforeReplacing()
+{
+    QFETCH(int, answer);
+    m_answer = QMessageBox::StandardButton(answer);
+    TForm1 form(nullptr, LoopbackInterface());
+    QSignalSpy done(&form.Session(), &TScanSession::completed);
+    W<QLineEdit>(&form, "edIP")->setText(QStringLiteral("127.0.0.1"));
+    W<QPushButton>(&form, "btnSCAN")->click();
+    QVERIFY(form.Session().ScanInProgress());
+    QVERIFY(WriteHandOff(THandOffKind::ScanData, m_scanData));
+    QVERIFY(done.wait(20000));
+    QVERIFY(QTest::qWaitFor([] { return !QFileInfo::exists(HandOffPath(THandOffKind::ScanData)); }, 3000));
+    QTest::qWait(100);
+
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].Icon, QMessageBox::Question);
+    QVERIFY2(m_boxes[0].Text.contains(m_scanData), qPrintable(m_boxes[0].Text));
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(Shows(form, QStringLiteral("scan data")));
+    } else {
+        QCOMPARE(form.Session().HostList().size(), 1);
+        QCOMPARE(form.Session().HostList().at(0).IP(), QStringLiteral("127.0.0.1"));
+    }
+    // Asked once: later ticks leave it at that.
+    QTest::qWait(700);
+    QCOMPARE(m_boxes.size(), 1);
 }
 
 void TstInstanceHandOff::secondStartHandsOverAndEnds_data()
