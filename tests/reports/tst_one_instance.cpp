@@ -2,13 +2,16 @@
 #include "reports/one_instance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +71,7 @@ private slots:
     void simultaneousStartsMakeOneInstance();
     void anotherUsersInstanceIsNeverFound();
     void handOffFiles();
+    void hostileSharedTempFolderKeepsEverything();
 };
 
 void TstOneInstance::secondCopyAsksTheFirstToShow()
@@ -157,6 +161,36 @@ void TstOneInstance::handOffFiles()
     plain.write("  /tmp/biuro.scd \r\n");
     plain.close();
     QCOMPARE(TakeHandOff(THandOffKind::ScanData), QStringLiteral("/tmp/biuro.scd"));
+}
+
+// Without a runtime folder, another user took our folder's name in the
+// shared temp folder: the single instance and the hand-off still work (in a
+// private folder in the user's cache folder).
+void TstOneInstance::hostileSharedTempFolderKeepsEverything()
+{
+    QTemporaryDir tmp, cache;
+    QVERIFY(tmp.isValid() && cache.isValid());
+    const QByteArray shared = QFile::encodeName(tmp.path() + QStringLiteral("/dovevezover-")
+                                                + QString::number(::getuid()));
+    QVERIFY(::mkdir(shared.constData(), 0777) == 0 && ::chmod(shared.constData(), 0777) == 0);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        qputenv("TMPDIR", oldTmp);
+        qputenv("XDG_CACHE_HOME", oldCache);
+    });
+
+    QCOMPARE(RunCopies(3), (QStringList{"handed-over", "handed-over", "running"}));
+    const QString path = QStringLiteral("/home/ala/biuro.scd");
+    QVERIFY(WriteHandOff(THandOffKind::ScanData, path));
+    QVERIFY(HandOffPath(THandOffKind::ScanData).startsWith(cache.path()));
+    QCOMPARE(TakeHandOff(THandOffKind::ScanData), path);
+    QVERIFY(QDir(QFile::decodeName(shared)).isEmpty()); // nothing of ours in the other user's folder
 }
 
 int main(int argc, char *argv[])
