@@ -120,8 +120,29 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
 
 namespace {
 
-QString CsvField(const QString &value)
+// A cell that a spreadsheet would take for a formula (names come from the
+// network: "=1+2", "@SUM(...)") gets a leading "'", which spreadsheets show
+// as text and do not run.
+QString InertCell(const QString &value)
 {
+    if (value.isEmpty())
+        return value;
+    switch (value.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return u'\'' + value;
+    default:
+        return value;
+    }
+}
+
+QString CsvField(const QString &text)
+{
+    const QString value = InertCell(text);
     if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n')
         && !value.contains(u'\r'))
         return value;

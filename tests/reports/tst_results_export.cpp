@@ -7,8 +7,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
-// Results for scripts: each drawn host line becomes one record; JSON and CSV
-// carry every name exactly, whatever characters the network put in it.
+// Results for scripts: each drawn host line becomes one record; JSON
+// carries every name exactly, whatever characters the network put in it,
+// CSV too, but for the formulas it keeps a spreadsheet from running.
 class TstResultsExport : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +21,8 @@ private slots:
     void csv();
     void oneHost_data();
     void oneHost();
+    void formulaCells_data();
+    void formulaCells();
 
 private:
     QList<THostRecord> Records(bool hideRandomized, int *hidden = nullptr);
@@ -254,6 +257,45 @@ void TstResultsExport::oneHost()
     // Non-ASCII text is written as UTF-8, not escaped.
     if (row.contains(QStringLiteral("żółw")))
         QVERIFY(text.contains("żółw"));
+}
+
+// A text a spreadsheet would run (a host named "=1+2") is written with a
+// leading "'" in every text column of the CSV; JSON keeps it as it is.
+void TstResultsExport::formulaCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("equals") << "=1+2" << "'=1+2";
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
+    QTest::newRow("minus") << "-2+3" << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
+    QTest::newRow("tab") << "\t=1+2" << "'\t=1+2";
+    QTest::newRow("carriage return") << "\r=1+2" << "\"'\r=1+2\"";
+    QTest::newRow("and a comma") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+    QTest::newRow("a sign later on") << "a=b+c-d@e" << "a=b+c-d@e";
+    QTest::newRow("a quote first") << "'=1" << "'=1";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TstResultsExport::formulaCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    THostRecord h;
+    h.Address = QStringLiteral("192.168.1.20");
+    h.MAC = QStringLiteral("00:11:32:00:00:20");
+    h.Name = h.StoredName = h.Vendor = text;
+    h.HasUPnP = true;
+    h.UPnPFriendlyName = h.UPnPManufacturer = h.UPnPModel = text;
+    const QString lines = QString::fromUtf8(ResultsCsv({h}));
+    const QString line = lines.mid(lines.indexOf(QStringLiteral("\r\n")) + 2);
+    QCOMPARE(line, QStringLiteral("192.168.1.20,%1,%1,00:11:32:00:00:20,%1,false,false,false,false,false,%1,%1,%1\r\n")
+                       .arg(cell));
+
+    const QJsonObject host = QJsonDocument::fromJson(ResultsJson({}, {h})).object().value("hosts").toArray()[0].toObject();
+    QCOMPARE(host.value("name").toString(), text);
+    QCOMPARE(host.value("vendor").toString(), text);
+    QCOMPARE(host.value("upnp").toObject().value("model").toString(), text);
 }
 
 QTEST_GUILESS_MAIN(TstResultsExport)
