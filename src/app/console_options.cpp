@@ -61,6 +61,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "window opens; --load-scd prints a saved file's rows the same way.\n"
         "--format json or csv prints the hosts for scripts instead (see man dovevezover).\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
+        "Control characters in names are printed as \\xHH (text and csv).\n"
         "Reads and changes no window settings.\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
         "2 bad usage or target."));

@@ -3,6 +3,7 @@
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "app/script_results.h"
+#include "base/visible_text.h"
 #include "net/local_interfaces.h"
 #include "net/restart_check.h"
 #include "net/share_browser.h"
@@ -22,7 +23,9 @@
 namespace {
 
 // One host line as the log shows it, without pictures; a Home Assistant
-// server (the log's heart) is marked after its name.
+// server (the log's heart) is marked after its name. Names come from files
+// and the network: their control characters are shown, never sent to the
+// terminal.
 QString ConsoleLine(const TLogLine &line)
 {
     QString out;
@@ -33,7 +36,7 @@ QString ConsoleLine(const TLogLine &line)
         if (i == line.NameSegment && line.HomeAssistant)
             out += QStringLiteral(" [HA]");
     }
-    return out;
+    return WithVisibleControls(out);
 }
 
 int RunWake(const QString &mac, QTextStream &err)
@@ -127,7 +130,7 @@ int RunShares(const QString &ip, QTextStream &out)
     const std::optional<TShareListResult> result = BrowseShares(ip, stop);
     const TShareListResult r = result.value_or(TShareListResult {kSharesError, {}});
     for (const QString &line : ShareListLines(r.Status, r.Entries))
-        out << line << "\n";
+        out << WithVisibleControls(line) << "\n";
     out.flush();
     WaitForShareAttempts(3000);
     return r.Status == kSharesFound ? kExitDone : kExitFailure;

@@ -1,5 +1,6 @@
 #include "reports/results_export.h"
 
+#include "base/visible_text.h"
 #include "results/vendor_table.h"
 
 #include <QJsonArray>
@@ -140,9 +141,11 @@ QString InertCell(const QString &value)
     }
 }
 
+// Control characters are shown (a CSV is read on terminals too), after the
+// first character has been looked at as the spreadsheet would.
 QString CsvField(const QString &text)
 {
-    const QString value = InertCell(text);
+    const QString value = WithVisibleControls(InertCell(text));
     if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n')
         && !value.contains(u'\r'))
         return value;

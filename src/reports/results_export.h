@@ -58,5 +58,6 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
 // RFC 4180: a header line, then one line per host, CR LF after every line,
 // fields quoted when they hold a comma, a quote or a line break (UTF-8). A
 // field starting with "=", "+", "-", "@", Tab or CR starts with "'" instead,
-// so that a spreadsheet shows it as text rather than running it.
+// so that a spreadsheet shows it as text rather than running it; control
+// characters are written as "\xHH" (WithVisibleControls).
 QByteArray ResultsCsv(const QList<THostRecord> &hosts);

@@ -21,6 +21,7 @@ private slots:
     void exitCodes();
     void loadPrintsAndSavesTheReport();
     void loadAsJsonAndCsv();
+    void controlCharactersAreShown();
 };
 
 // The console program of this build.
@@ -280,6 +281,51 @@ void TstConsoleOptions::loadAsJsonAndCsv()
     QVERIFY(lines[2].startsWith(QStringLiteral("192.168.1.20,\"nas, \"\"backup\"\" [HTTP]\",")));
     QVERIFY(lines[3].startsWith(QStringLiteral("192.168.1.60,<b>żółw</b>,<b>żółw</b>,,,false,")));
     QCOMPARE(lines[4], QString());
+}
+
+// Escape sequences in a file's names (the clipboard's OSC 52, clear screen,
+// the bell) are shown, not sent to the terminal, in the text and the CSV;
+// JSON has its own escapes and keeps the names as they are.
+void TstConsoleOptions::controlCharactersAreShown()
+{
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(WriteFile(scd, "192.168.1.20\tnas\x1B]52;c;ZWNobyBoaQ==\x07 [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"
+                           "192.168.1.30\t\x1B[2J\x1B[1;1Hbox\xC2\x9B\x7F\tFalse\t00:11:32:00:00:30\tFalse\r\n"));
+    const QString shownNas = QStringLiteral("nas\\x1B]52;c;ZWNobyBoaQ==\\x07 [HTTP]");
+    const QString shownBox = QStringLiteral("\\x1B[2J\\x1B[1;1Hbox\\x9B\\x7F");
+
+    const auto run = [&](const QStringList &extra) {
+        QProcess p;
+        p.start(Program(), QStringList{"--load-scd", scd} + extra);
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return QByteArray("failed: ") + p.readAllStandardError();
+        return p.readAllStandardOutput();
+    };
+    // No control character but the line ends.
+    const auto onlyLineEnds = [](const QByteArray &bytes) {
+        for (const char c : bytes)
+            if ((uchar(c) < 0x20 && c != '\n' && c != '\r') || uchar(c) == 0x7F)
+                return false;
+        return !QString::fromUtf8(bytes).contains(QChar(0x9B));
+    };
+
+    const QByteArray text = run({});
+    QVERIFY2(onlyLineEnds(text), text.toPercentEncoding().constData());
+    QVERIFY2(QString::fromUtf8(text).contains(shownNas), text.constData());
+    QVERIFY2(QString::fromUtf8(text).contains(shownBox), text.constData());
+
+    const QByteArray csv = run({"--format", "csv"});
+    QVERIFY2(onlyLineEnds(csv), csv.toPercentEncoding().constData());
+    QVERIFY2(QString::fromUtf8(csv).contains(QStringLiteral(",%1,%1,").arg(shownNas)), csv.constData());
+    QVERIFY2(QString::fromUtf8(csv).contains(QStringLiteral(",%1,%1,").arg(shownBox)), csv.constData());
+
+    const QJsonArray hosts = QJsonDocument::fromJson(run({"--format", "json"})).object().value("hosts").toArray();
+    QCOMPARE(hosts.size(), 2);
+    QCOMPARE(hosts[0].toObject().value("name").toString(),
+             QStringLiteral("nas\x1B]52;c;ZWNobyBoaQ==\x07 [HTTP]"));
+    QCOMPARE(hosts[1].toObject().value("stored_name").toString(),
+             QString::fromUtf8("\x1B[2J\x1B[1;1Hbox\xC2\x9B\x7F"));
 }
 
 QTEST_GUILESS_MAIN(TstConsoleOptions)

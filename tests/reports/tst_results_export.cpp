@@ -9,7 +9,8 @@
 
 // Results for scripts: each drawn host line becomes one record; JSON
 // carries every name exactly, whatever characters the network put in it,
-// CSV too, but for the formulas it keeps a spreadsheet from running.
+// CSV too, but for the control characters it shows and the formulas it
+// keeps a spreadsheet from running.
 class TstResultsExport : public QObject {
     Q_OBJECT
 private slots:
@@ -158,7 +159,7 @@ void TstResultsExport::csv()
                            "no_reply,arp_only,upnp_friendly_name,upnp_manufacturer,upnp_model\r\n";
     QVERIFY(text.startsWith(header));
     QVERIFY(text.endsWith("\r\n"));
-    QVERIFY(text.contains("\r\n192.168.1.20,\"nas, \"\"backup\"\"\r\nbox [HTTP]\",\"nas, \"\"backup\"\"\r\nbox [HTTP]\","
+    QVERIFY(text.contains("\r\n192.168.1.20,\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\",\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\","
                           "00:11:32:00:00:20,\"Synology Incorporated NAS, kamera IP\",false,false,true,false,false,,,\r\n"));
     QVERIFY(text.contains("\r\n192.168.1.60,<script>alert(1)</script> żółw,<script>alert(1)</script> żółw,,,"
                           "false,false,false,true,false,,,\r\n"));
@@ -175,9 +176,9 @@ void TstResultsExport::oneHost_data()
     QTest::addColumn<QString>("csv");     // the line after the header; empty: no record
     QTest::addColumn<QByteArray>("json"); // the host object, compact; empty: none
 
-    QTest::newRow("comma, quote, line break")
+    QTest::newRow("comma, quote, line break (shown)")
         << "192.168.1.20\tnas, \"backup\"\r\nbox [HTTP]\tFalse\t00:11:32:00:00:20\tFalse" << false
-        << "192.168.1.20,\"nas, \"\"backup\"\"\r\nbox [HTTP]\",\"nas, \"\"backup\"\"\r\nbox [HTTP]\",00:11:32:00:00:20,"
+        << "192.168.1.20,\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\",\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\",00:11:32:00:00:20,"
            "\"Synology Incorporated NAS, kamera IP\",false,false,true,false,false,,,\r\n"
         << QByteArray(R"({"address":"192.168.1.20","arp_only":false,"home_assistant":false,"mac":"00:11:32:00:00:20",)"
                       R"("name":"nas, \"backup\"\r\nbox [HTTP]","no_reply":false,"randomized_mac":false,)"
@@ -269,8 +270,8 @@ void TstResultsExport::formulaCells_data()
     QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
     QTest::newRow("minus") << "-2+3" << "'-2+3";
     QTest::newRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
-    QTest::newRow("tab") << "\t=1+2" << "'\t=1+2";
-    QTest::newRow("carriage return") << "\r=1+2" << "\"'\r=1+2\"";
+    QTest::newRow("tab") << "\t=1+2" << "'\\x09=1+2";
+    QTest::newRow("carriage return") << "\r=1+2" << "'\\x0D=1+2";
     QTest::newRow("and a comma") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
     QTest::newRow("a sign later on") << "a=b+c-d@e" << "a=b+c-d@e";
     QTest::newRow("a quote first") << "'=1" << "'=1";
