@@ -34,17 +34,16 @@ constexpr TFormatName kFormats[] = {
 
 bool IsHeadlessInvocation(const QStringList &args)
 {
-    const QStringList actions = {QStringLiteral("scan"), QStringLiteral("wake"), QStringLiteral("load-scd"),
-                                 QStringLiteral("shares"), QStringLiteral("help"), QStringLiteral("help-all")};
     for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i].section(u'=', 0, 0);
-        if (a == QLatin1String("-h"))
+        const QString &a = args[i];
+        if (a == QLatin1String("-h") || a == QLatin1String("-v"))
             return true;
-        if (!a.startsWith(QLatin1String("--")))
+        // "--" alone ends the options; "--register" is the elevated
+        // restart's, which starts the window.
+        if (!a.startsWith(QLatin1String("--")) || a.size() == 2
+            || a.compare(QLatin1String("--register"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString name = a.mid(2);
-        if (actions.contains(name) || kScanOnly.contains(name) || kRowsOnly.contains(name))
-            return true;
+        return true;
     }
     return false;
 }
@@ -64,8 +63,11 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "Control characters in names are printed as \\xHH (text and csv).\n"
         "Reads and changes no window settings.\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
-        "2 bad usage or target."));
+        "2 bad usage or target (also an unknown option)."));
     parser.addHelpOption();
+    const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Print the program's version and exit."));
+    parser.addOption(versionOpt);
     const QCommandLineOption scanOpt(QStringLiteral("scan"), QStringLiteral(
         "Scan TARGET (positional; empty = the whole /24 of the interface). Forms: 192.168.1.100, "
         "105, 192.168.1.100-154, 100-154, 192.168.1.100,192.168.1.105, 100,102,105."));
@@ -124,6 +126,10 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     // here: the console mode takes none of the GUI library's options.
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return true;
+    if (parser.isSet(versionOpt)) {
+        options.Action = TConsoleOptions::TAction::Version;
+        return true;
+    }
 
     const bool scan = parser.isSet(scanOpt);
     const bool wake = parser.isSet(wakeOpt);

@@ -10,7 +10,7 @@ enum class TOutputFormat { Text, Json, Csv };
 
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
-    enum class TAction { Help, Scan, Wake, LoadScanData, Shares };
+    enum class TAction { Help, Version, Scan, Wake, LoadScanData, Shares };
     TAction Action = TAction::Help;
     QString Target; // --scan's target text (may be empty: the whole /24)
     const TSpeedPreset *Preset = nullptr;
@@ -35,8 +35,11 @@ enum TConsoleExit : int {
     kExitUsage = 2,   // bad usage or target
 };
 
-// True when the command line is the console mode's (any of its options);
-// checked before any application object exists.
+// True when the command line is the console mode's: any "--name" option
+// (an unknown one is bad usage there, not a window start), "-h" or "-v".
+// A file, the register switch, the elevated restart's "--register" and
+// the window toolkit's own one-dash options stay the window's. Checked
+// before any application object exists.
 bool IsHeadlessInvocation(const QStringList &args);
 
 // Reads the command line (program name first). False with `error` for bad

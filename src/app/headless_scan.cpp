@@ -1,5 +1,6 @@
 #include "app/headless_scan.h"
 
+#include "app/app_version.h"
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "app/script_results.h"
@@ -243,6 +244,9 @@ int RunHeadless(int &argc, char **argv)
     switch (options.Action) {
     case TConsoleOptions::TAction::Help:
         out << help;
+        return kExitDone;
+    case TConsoleOptions::TAction::Version:
+        out << "Do VE Vezover " << AppVersionNumber() << "\n";
         return kExitDone;
     case TConsoleOptions::TAction::Wake:
         return RunWake(options.WakeMac, err);

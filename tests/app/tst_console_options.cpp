@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,7 @@ private slots:
     void exitCodes();
     void loadPrintsAndSavesTheReport();
     void loadAsJsonAndCsv();
+    void versionNeedsNoDisplay();
     void controlCharactersAreShown();
 };
 
@@ -47,9 +49,13 @@ void TstConsoleOptions::parse_data()
     QTest::addColumn<TAction>("action");
     QTest::addColumn<QString>("errorPart");
     const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData,
-                  shares = TAction::Shares;
+                  shares = TAction::Shares, version = TAction::Version;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
     QTest::newRow("help-all") << QStringList{"--help-all"} << true << help << "";
+    QTest::newRow("version") << QStringList{"--version"} << true << version << "";
+    QTest::newRow("-v") << QStringList{"-v"} << true << version << "";
+    QTest::newRow("version wins over an action") << QStringList{"--scan", "--version"} << true << version << "";
+    QTest::newRow("mistyped long option") << QStringList{"--sacn"} << false << scan << "Unknown option 'sacn'";
     QTest::newRow("scan the /24") << QStringList{"--scan"} << true << scan << "";
     QTest::newRow("scan a range, turbo") << QStringList{"--scan", "100-154", "--preset", "TURBO"} << true << scan << "";
     QTest::newRow("interface address") << QStringList{"--scan", "--interface", "10.8.0.6"} << true << scan << "";
@@ -151,6 +157,15 @@ void TstConsoleOptions::consoleOrWindow_data()
     QTest::newRow("a report option alone") << QStringList{"--save-htmx", "b.htmx"} << true;
     QTest::newRow("--format alone") << QStringList{"--format=json"} << true;
     QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
+    QTest::newRow("--version") << QStringList{"--version"} << true;
+    QTest::newRow("-v") << QStringList{"-v"} << true;
+    // A mistyped option is the console's bad usage, not a window start.
+    QTest::newRow("--sacn") << QStringList{"--sacn"} << true;
+    QTest::newRow("an unknown option beside a file") << QStringList{"siec.htmx", "--bogus=1"} << true;
+    QTest::newRow("the elevated restart's --register") << QStringList{"--register"} << false;
+    QTest::newRow("-register") << QStringList{"-REGISTER"} << false;
+    QTest::newRow("the toolkit's one-dash options") << QStringList{"-platform", "offscreen", "siec.scd"} << false;
+    QTest::newRow("end of options, then a file") << QStringList{"--", "siec.scd"} << false;
 }
 
 void TstConsoleOptions::consoleOrWindow()
@@ -179,6 +194,7 @@ void TstConsoleOptions::exitCodes_data()
                                     << "Unknown format";
     QTest::newRow("format with shares") << QStringList{"--shares", "192.168.1.20", "--format", "csv"} << 2
                                         << "--format goes with --scan or --load-scd";
+    QTest::newRow("mistyped option") << QStringList{"--sacn", "105"} << 2 << "Unknown option 'sacn'.\nTry --help.";
     QTest::newRow("missing scan data, json") << QStringList{"--load-scd", "/nonexistent/ScanData.scd", "--format", "json"}
                                              << 1 << "No such file or directory";
 }
@@ -281,6 +297,24 @@ void TstConsoleOptions::loadAsJsonAndCsv()
     QVERIFY(lines[2].startsWith(QStringLiteral("192.168.1.20,\"nas, \"\"backup\"\" [HTTP]\",")));
     QVERIFY(lines[3].startsWith(QStringLiteral("192.168.1.60,<b>żółw</b>,<b>żółw</b>,,,false,")));
     QCOMPARE(lines[4], QString());
+}
+
+// --version needs no display and opens no window.
+void TstConsoleOptions::versionNeedsNoDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(Program(), {"--version"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Do VE Vezover \\d+\\.\\d+\\.\\d+\n$")).match(out).hasMatch(),
+             qPrintable(out));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
 }
 
 // Escape sequences in a file's names (the clipboard's OSC 52, clear screen,
