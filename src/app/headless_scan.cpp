@@ -40,6 +40,16 @@ QString ConsoleLine(const TLogLine &line)
     return WithVisibleControls(out);
 }
 
+// The results go to standard output in one piece; a script must learn when
+// they did not arrive (a full disk, a closed pipe).
+int PrintResults(const QString &text, QTextStream &err)
+{
+    if (WriteStandardOutput(text.toUtf8()))
+        return kExitDone;
+    err << "The results could not be written to standard output.\n";
+    return kExitFailure;
+}
+
 int RunWake(const QString &mac, QTextStream &err)
 {
     if (!SendMagicPacket(mac)) {
@@ -50,19 +60,20 @@ int RunWake(const QString &mac, QTextStream &err)
     return kExitDone;
 }
 
-// Prints the drawn rows and the summary's start; the caller ends the line.
-void PrintLog(const TComposedLog &log, QTextStream &out)
+// The drawn rows and the summary's start; the caller ends the line.
+QString LogText(const TComposedLog &log)
 {
+    QString text;
     for (const TLogLine &line : log.Lines)
-        out << ConsoleLine(line) << "\n";
-    out << "Hosts: " << log.Lines.size();
+        text += ConsoleLine(line) + u'\n';
+    return text + QStringLiteral("Hosts: %1").arg(log.Lines.size());
 }
 
-void PrintHidden(const TComposedLog &log, QTextStream &out)
+QString HiddenText(const TComposedLog &log)
 {
     if (log.HiddenRandomCount > 0)
-        out << "   Randomized MACs hidden: " << log.HiddenRandomCount;
-    out << "\n";
+        return QStringLiteral("   Randomized MACs hidden: %1\n").arg(log.HiddenRandomCount);
+    return QStringLiteral("\n");
 }
 
 // The files asked for, from the rows as drawn (vendor columns added);
@@ -96,7 +107,7 @@ int PrintForScripts(const TConsoleOptions &options, const TRunDescription &descr
     return printed ? saved : int(kExitFailure);
 }
 
-int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
+int RunLoad(const TConsoleOptions &options, QTextStream &err)
 {
     THostList rows;
     QString error;
@@ -118,22 +129,24 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     if (options.Format != TOutputFormat::Text)
         return PrintForScripts(options, FileRunDescription(options.LoadScd, log.HiddenRandomCount),
                                session, log, err);
-    PrintLog(log, out);
-    PrintHidden(log, out);
-    out.flush();
-    return SaveFiles(options, session, err);
+    const int printed = PrintResults(LogText(log) + HiddenText(log), err);
+    const int saved = SaveFiles(options, session, err);
+    return printed != kExitDone ? printed : saved;
 }
 
 // The lines the window's log would get; 1 when nothing could be listed.
-int RunShares(const QString &ip, QTextStream &out)
+int RunShares(const QString &ip, QTextStream &err)
 {
     const std::atomic<bool> stop {false};
     const std::optional<TShareListResult> result = BrowseShares(ip, stop);
     const TShareListResult r = result.value_or(TShareListResult {kSharesError, {}});
+    QString text;
     for (const QString &line : ShareListLines(r.Status, r.Entries))
-        out << WithVisibleControls(line) << "\n";
-    out.flush();
+        text += WithVisibleControls(line) + u'\n';
+    const int printed = PrintResults(text, err);
     WaitForShareAttempts(3000);
+    if (printed != kExitDone)
+        return printed;
     return r.Status == kSharesFound ? kExitDone : kExitFailure;
 }
 
@@ -150,8 +163,7 @@ void RefreshArpCache(TScanSession &session, QTextStream &err)
 }
 
 // Prints the finished run as asked and saves the files asked for.
-int Report(const TConsoleOptions &options, TScanSession &session, double seconds,
-           QTextStream &out, QTextStream &err)
+int Report(const TConsoleOptions &options, TScanSession &session, double seconds, QTextStream &err)
 {
     session.FinishResults();
     const TComposedLog log = session.ComposeLog(options.ShowMacs, options.HideRandomized);
@@ -160,14 +172,14 @@ int Report(const TConsoleOptions &options, TScanSession &session, double seconds
                                ScanRunDescription(session, QString::fromLatin1(options.Preset->CliName),
                                                   seconds, log.HiddenRandomCount),
                                session, log, err);
-    PrintLog(log, out);
-    out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
-    PrintHidden(log, out);
-    out.flush();
-    return SaveFiles(options, session, err);
+    const QString text = LogText(log) + QStringLiteral("   ") + session.ScanRangeText()
+        + QStringLiteral("   time: ") + FormatElapsed(session.LastElapsedSeconds()) + HiddenText(log);
+    const int printed = PrintResults(text, err);
+    const int saved = SaveFiles(options, session, err);
+    return printed != kExitDone ? printed : saved;
 }
 
-int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
+int RunScan(const TConsoleOptions &options, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
     TMacVendorTable::PrepareEmbedded();
@@ -217,7 +229,7 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     loop.exec();
     const double seconds = double(clock.elapsed()) / 1000.0;
 
-    const int result = Report(options, session, seconds, out, err);
+    const int result = Report(options, session, seconds, err);
     // The last probes are still winding down; none may outlive the program.
     session.WaitForThreads(2000);
     return result;
@@ -231,7 +243,6 @@ int RunHeadless(int &argc, char **argv)
     QCoreApplication::setApplicationName(ProgramName());
     PrepareProcess();
 
-    QTextStream out(stdout);
     QTextStream err(stderr);
 
     TConsoleOptions options;
@@ -243,19 +254,17 @@ int RunHeadless(int &argc, char **argv)
     }
     switch (options.Action) {
     case TConsoleOptions::TAction::Help:
-        out << help;
-        return kExitDone;
+        return PrintResults(help, err);
     case TConsoleOptions::TAction::Version:
-        out << "Do VE Vezover " << AppVersionNumber() << "\n";
-        return kExitDone;
+        return PrintResults(QStringLiteral("Do VE Vezover %1\n").arg(AppVersionNumber()), err);
     case TConsoleOptions::TAction::Wake:
         return RunWake(options.WakeMac, err);
     case TConsoleOptions::TAction::LoadScanData:
-        return RunLoad(options, out, err);
+        return RunLoad(options, err);
     case TConsoleOptions::TAction::Shares:
-        return RunShares(options.SharesIP, out);
+        return RunShares(options.SharesIP, err);
     case TConsoleOptions::TAction::Scan:
         break;
     }
-    return RunScan(options, out, err);
+    return RunScan(options, err);
 }

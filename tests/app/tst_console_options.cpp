@@ -1,6 +1,7 @@
 #include "app/console_options.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,8 @@ private slots:
     void loadPrintsAndSavesTheReport();
     void loadAsJsonAndCsv();
     void versionNeedsNoDisplay();
+    void resultsThatCannotBeWritten_data();
+    void resultsThatCannotBeWritten();
     void controlCharactersAreShown();
 };
 
@@ -315,6 +318,37 @@ void TstConsoleOptions::versionNeedsNoDisplay()
     QVERIFY2(QRegularExpression(QStringLiteral("^Do VE Vezover \\d+\\.\\d+\\.\\d+\n$")).match(out).hasMatch(),
              qPrintable(out));
     QCOMPARE(p.readAllStandardError(), QByteArray());
+}
+
+// Results that do not reach standard output (a full disk) fail the run in
+// every form, the text too.
+void TstConsoleOptions::resultsThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("text") << QStringList{"--load-scd", "%1"};
+    QTest::newRow("json") << QStringList{"--load-scd", "%1", "--format", "json"};
+    QTest::newRow("csv") << QStringList{"--load-scd", "%1", "--format", "csv"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void TstConsoleOptions::resultsThatCannotBeWritten()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(WriteFile(scd, "192.168.1.20\tnas [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"));
+    for (QString &a : args)
+        a = a.arg(scd);
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(Program(), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("could not be written to standard output")), qPrintable(err));
 }
 
 // Escape sequences in a file's names (the clipboard's OSC 52, clear screen,
