@@ -4,6 +4,7 @@
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "app/script_results.h"
+#include "base/ipv4.h"
 #include "base/visible_text.h"
 #include "net/local_interfaces.h"
 #include "net/restart_check.h"
@@ -179,19 +180,35 @@ int Report(const TConsoleOptions &options, TScanSession &session, double seconds
     return printed != kExitDone ? printed : saved;
 }
 
+// The console scans from an address of this computer: the one asked for,
+// or the first adapter's. Empty when it has none (the adapter list's error
+// line is no address).
+QString FirstLocalAddress(const TZtUDPS &udps)
+{
+    for (const QString &ip : udps.pcIPs())
+        if (IsValidIPv4(ip) && ip != QLatin1String("0.0.0.0"))
+            return ip;
+    return {};
+}
+
 int RunScan(const TConsoleOptions &options, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
     TMacVendorTable::PrepareEmbedded();
     const TZtUDPS udps;
-    QString localIP = options.Interface;
-    if (localIP.isEmpty()) {
-        const QStringList ips = udps.pcIPs();
-        if (!ips.isEmpty())
-            localIP = ips.first();
+    const QString localIP = options.Interface.isEmpty() ? FirstLocalAddress(udps) : options.Interface;
+
+    // A bad target is told apart before the missing address: it is wrong
+    // on any computer. Nothing is sent before both are settled.
+    TScanInput check;
+    ParseScanInput(options.Target, check, localIP);
+    if (check.ipScanMode == ipsInvalid) {
+        err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
+        return kExitUsage;
     }
     if (localIP.isEmpty()) {
-        err << "No local IPv4 address; use --interface ADDR\n";
+        err << "No local IPv4 address: no network adapter of this computer has one "
+               "(is a network connected?).\n";
         return kExitFailure;
     }
 
@@ -206,14 +223,11 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
 
     // The first scan since the system started would find an empty ARP
     // cache: it is filled first, as the window does at its first start.
-    // Only a valid target is worth it.
-    TScanInput check;
-    ParseScanInput(options.Target, check, localIP);
-    if (check.ipScanMode != ipsInvalid) {
-        const bool firstAfterRestart = IsFirstStartAfterRestart();
+    if (IsFirstStartAfterRestart()) {
         SaveBootTick();
-        if (firstAfterRestart)
-            RefreshArpCache(session, err);
+        RefreshArpCache(session, err);
+    } else {
+        SaveBootTick();
     }
 
     QEventLoop loop;

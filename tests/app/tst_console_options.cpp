@@ -198,6 +198,10 @@ void TstConsoleOptions::exitCodes_data()
     QTest::newRow("format with shares") << QStringList{"--shares", "192.168.1.20", "--format", "csv"} << 2
                                         << "--format goes with --scan or --load-scd";
     QTest::newRow("mistyped option") << QStringList{"--sacn", "105"} << 2 << "Unknown option 'sacn'.\nTry --help.";
+    // This namespace holds loopback only: no adapter has an address.
+    QTest::newRow("no local address") << QStringList{"--scan", "--preset", "turbo"} << 1
+                                      << "No local IPv4 address";
+    QTest::newRow("no local address, short target") << QStringList{"--scan", "5"} << 1 << "No local IPv4 address";
     QTest::newRow("missing scan data, json") << QStringList{"--load-scd", "/nonexistent/ScanData.scd", "--format", "json"}
                                              << 1 << "No such file or directory";
 }
