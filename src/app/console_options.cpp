@@ -63,7 +63,8 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "Control characters in names are printed as \\xHH (text and csv).\n"
         "Reads and changes no window settings.\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
-        "2 bad usage or target (also an unknown option)."));
+        "2 bad usage or target (also an unknown option, an --interface of another computer,\n"
+        "a multicast or broadcast target)."));
     parser.addHelpOption();
     const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Print the program's version and exit."));
@@ -85,7 +86,8 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const QCommandLineOption noUpnpOpt(QStringLiteral("no-upnp"),
         QStringLiteral("Send no UPnP (SSDP) discovery request."));
     const QCommandLineOption ifaceOpt(QStringLiteral("interface"),
-        QStringLiteral("Local IPv4 address to scan from (default: the first local address)."),
+        QStringLiteral("Local IPv4 address of this computer to scan from (default: the first local "
+                       "address)."),
         QStringLiteral("addr"));
     const QCommandLineOption saveScdOpt(QStringLiteral("save-scd"),
         QStringLiteral("With --scan: save the scan's rows as scan data (UTF-8) to FILE."), QStringLiteral("FILE"));
@@ -235,4 +237,38 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     options.HideArp = parser.isSet(hideArpOpt);
     options.NoUpnp = parser.isSet(noUpnpOpt);
     return true;
+}
+
+namespace {
+
+bool IsHostClass(const QString &address)
+{
+    quint32 value = 0;
+    if (!IPv4Value(address, value))
+        return true; // not a full address: nothing to tell from it
+    const quint32 first = value >> 24;
+    return first != 0 && first < 224;
+}
+
+} // namespace
+
+QString NonHostTargetAddress(const TScanInput &target)
+{
+    switch (target.ipScanMode) {
+    case ipsSingle:
+        return IsHostClass(target.singleIP) ? QString() : target.singleIP;
+    case ipsRange: {
+        const QString first = target.singleIP + QString::number(target.IPstart);
+        return IsHostClass(first) ? QString() : first;
+    }
+    case ipsList:
+        for (const QString &a : target.IPlist)
+            if (!IsHostClass(a))
+                return a;
+        return {};
+    case ipsAuto:
+    case ipsInvalid:
+        break;
+    }
+    return {};
 }

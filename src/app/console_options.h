@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/scan_input.h"
 #include "scan/speed_preset.h"
 
 #include <QString>
@@ -46,3 +47,8 @@ bool IsHeadlessInvocation(const QStringList &args);
 // or contradictory options. `helpText` receives the usage text.
 bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QString &error,
                          QString *helpText = nullptr);
+
+// The first address of a parsed target that the console refuses to probe
+// as a host: multicast (224.0.0.0/4), reserved and broadcast (240.0.0.0 and
+// above) and "this network" (0.0.0.0/8); empty when there is none.
+QString NonHostTargetAddress(const TScanInput &target);

@@ -9,6 +9,7 @@
 #include "net/local_interfaces.h"
 #include "net/restart_check.h"
 #include "net/share_browser.h"
+#include "platform/link_addresses.h"
 #include "platform/process_setup.h"
 #include "reports/html_report.h"
 #include "reports/scan_data_file.h"
@@ -191,19 +192,43 @@ QString FirstLocalAddress(const TZtUDPS &udps)
     return {};
 }
 
+bool IsAddressOfThisComputer(const QString &ip)
+{
+    quint32 wanted = 0;
+    if (!IPv4Value(ip, wanted))
+        return false;
+    for (const TLinkAddress &a : ReadLinkAddresses()) {
+        quint32 value = 0;
+        if (IPv4Value(a.Address, value) && value == wanted)
+            return true;
+    }
+    return false;
+}
+
 int RunScan(const TConsoleOptions &options, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
     TMacVendorTable::PrepareEmbedded();
     const TZtUDPS udps;
+    if (!options.Interface.isEmpty() && !IsAddressOfThisComputer(options.Interface)) {
+        err << "--interface " << options.Interface
+            << " is not an address of this computer (give one of its own IPv4 addresses).\n";
+        return kExitUsage;
+    }
     const QString localIP = options.Interface.isEmpty() ? FirstLocalAddress(udps) : options.Interface;
 
-    // A bad target is told apart before the missing address: it is wrong
-    // on any computer. Nothing is sent before both are settled.
+    // Bad targets are told apart before the missing address: they are
+    // wrong on any computer. Nothing is sent before both are settled.
     TScanInput check;
     ParseScanInput(options.Target, check, localIP);
     if (check.ipScanMode == ipsInvalid) {
         err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
+        return kExitUsage;
+    }
+    const QString refused = NonHostTargetAddress(check);
+    if (!refused.isEmpty()) {
+        err << "Not a host address: " << refused
+            << " (multicast, broadcast and reserved addresses are not scanned).\n";
         return kExitUsage;
     }
     if (localIP.isEmpty()) {

@@ -27,6 +27,8 @@ private slots:
     void resultsThatCannotBeWritten_data();
     void resultsThatCannotBeWritten();
     void controlCharactersAreShown();
+    void nonHostTargets_data();
+    void nonHostTargets();
 };
 
 // The console program of this build.
@@ -202,6 +204,8 @@ void TstConsoleOptions::exitCodes_data()
     QTest::newRow("no local address") << QStringList{"--scan", "--preset", "turbo"} << 1
                                       << "No local IPv4 address";
     QTest::newRow("no local address, short target") << QStringList{"--scan", "5"} << 1 << "No local IPv4 address";
+    QTest::newRow("interface of another computer") << QStringList{"--scan", "105", "--interface", "10.99.99.99"}
+                                                   << 2 << "--interface 10.99.99.99 is not an address of this computer";
     QTest::newRow("missing scan data, json") << QStringList{"--load-scd", "/nonexistent/ScanData.scd", "--format", "json"}
                                              << 1 << "No such file or directory";
 }
@@ -398,6 +402,45 @@ void TstConsoleOptions::controlCharactersAreShown()
              QStringLiteral("nas\x1B]52;c;ZWNobyBoaQ==\x07 [HTTP]"));
     QCOMPARE(hosts[1].toObject().value("stored_name").toString(),
              QString::fromUtf8("\x1B[2J\x1B[1;1Hbox\xC2\x9B\x7F"));
+}
+
+// A multicast, broadcast or reserved address is no host: refused (exit 2)
+// before anything is sent, whatever the computer's own addresses.
+void TstConsoleOptions::nonHostTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("refused"); // empty: a host address
+    QTest::newRow("multicast") << "224.0.0.1" << "224.0.0.1";
+    QTest::newRow("multicast range") << "239.255.255.1-20" << "239.255.255.1";
+    QTest::newRow("a list with one") << "192.168.1.5,224.0.0.251" << "224.0.0.251";
+    QTest::newRow("reserved") << "240.0.0.1" << "240.0.0.1";
+    QTest::newRow("broadcast class") << "255.255.255.254" << "255.255.255.254";
+    QTest::newRow("this network") << "0.1.2.3" << "0.1.2.3";
+    QTest::newRow("unicast") << "192.168.1.5" << "";
+    QTest::newRow("unicast range") << "10.0.0.1-9" << "";
+    QTest::newRow("the last unicast block") << "223.255.255.1" << "";
+    QTest::newRow("short forms") << "100-154" << "";
+    QTest::newRow("the whole /24") << "" << "";
+}
+
+void TstConsoleOptions::nonHostTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, refused);
+    TScanInput in;
+    ParseScanInput(target, in, QStringLiteral("192.168.1.20"));
+    QVERIFY(in.ipScanMode != ipsInvalid);
+    QCOMPARE(NonHostTargetAddress(in), refused);
+    if (refused.isEmpty())
+        return;
+    // The program itself, in this namespace of loopback alone.
+    QProcess p;
+    p.start(Program(), {"--scan", target, "--preset", "turbo"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Not a host address: ") + refused), qPrintable(err));
+    QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstConsoleOptions)
