@@ -7,7 +7,6 @@
 #include "base/ipv4.h"
 #include "base/visible_text.h"
 #include "net/local_interfaces.h"
-#include "net/restart_check.h"
 #include "net/share_browser.h"
 #include "platform/link_addresses.h"
 #include "platform/process_setup.h"
@@ -152,18 +151,6 @@ int RunShares(const QString &ip, QTextStream &err)
     return r.Status == kSharesFound ? kExitDone : kExitFailure;
 }
 
-// Probes every address of the /24 once and waits for the last record.
-void RefreshArpCache(TScanSession &session, QTextStream &err)
-{
-    err << "First scan since the system started: refreshing the ARP cache of "
-        << DetectBaseNetwork(session.SelectedLocalIP()).ScanBaseIP << "0/24...\n";
-    err.flush();
-    QEventLoop loop;
-    QObject::connect(&session, &TScanSession::arpRefreshed, &loop, &QEventLoop::quit);
-    if (session.StartArpRefresh() && session.ArpRefreshRunning())
-        loop.exec();
-}
-
 // Prints the finished run as asked and saves the files asked for.
 int Report(const TConsoleOptions &options, TScanSession &session, double seconds, QTextStream &err)
 {
@@ -244,16 +231,11 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
     TScanOptions run;
     run.HidePhantomHostsARP = options.HideArp;
     run.DisableUPnP = options.NoUpnp;
+    // No probe beyond the target: the MACs come from the ARP table as the
+    // run's own probes left it, so even the first scan since the system
+    // started has them (the window's refresh of the whole /24 is its own).
+    run.ArpSnapshotAfterProbes = true;
     session.SetOptions(run);
-
-    // The first scan since the system started would find an empty ARP
-    // cache: it is filled first, as the window does at its first start.
-    if (IsFirstStartAfterRestart()) {
-        SaveBootTick();
-        RefreshArpCache(session, err);
-    } else {
-        SaveBootTick();
-    }
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);
