@@ -104,8 +104,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
                        "00-11-22-33-44-55) and exit."),
         QStringLiteral("MAC"));
     const QCommandLineOption sharesOpt(QStringLiteral("shares"),
-        QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts, "
-                       "about 7 s for a host that does not answer) and exit."),
+        QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts) and "
+                       "exit. For a host that does not answer the message comes after about 7 s; the "
+                       "program ends up to 3 s later, when the last attempt has ended."),
         QStringLiteral("IP"));
     const QCommandLineOption formatOpt(QStringLiteral("format"),
         QStringLiteral("With --scan or --load-scd: how the hosts are printed: text (the log's lines and a "
