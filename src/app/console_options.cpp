@@ -61,7 +61,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "--format json or csv prints the hosts for scripts instead (see man dovevezover).\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
         "Control characters in names are printed as \\xHH (text and csv).\n"
-        "Reads and changes no settings or other records of the window; sends nothing\n"
+        "Reads and changes no settings or other records of the window; probes no address\n"
         "beyond the target (MACs come from the ARP table as the scan's probes leave it).\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
         "2 bad usage or target (also an unknown option, an --interface of another computer,\n"
