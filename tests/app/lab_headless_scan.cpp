@@ -39,6 +39,7 @@ private slots:
     void fullScan();
     void hiddenAndSilent();
     void invalidTarget();
+    void resultsThatCannotBeWritten();
     void longListUnderDescriptorLimit();
 
 private:
@@ -227,6 +228,19 @@ void LabHeadlessScan::invalidTarget()
     QVERIFY(r.err.contains(QString::fromUtf8("Błędne dane do skanowania!")));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(SsdpLogSize(), ssdpBefore);
+}
+
+// A scan's text that does not reach standard output (a full disk) fails
+// the run, as JSON and CSV do.
+void LabHeadlessScan::resultsThatCannotBeWritten()
+{
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(m_binary, {"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp"});
+    QVERIFY(p.waitForFinished(kRunBoundMs));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("The results could not be written to standard output.")), qPrintable(err));
 }
 
 void LabHeadlessScan::longListUnderDescriptorLimit()
