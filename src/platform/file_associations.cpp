@@ -125,7 +125,7 @@ bool WriteIcons(const TPlaces &places)
 {
     bool ok = true;
     for (int size : kIconSizes) {
-        QFile source(QStringLiteral(":/desktop_icons/app_icon_%1.png").arg(size));
+        QFile source(QStringLiteral(":/desktop_icons/pictures/app_icon_%1.png").arg(size));
         if (!source.open(QIODevice::ReadOnly)) {
             ok = false;
             continue;
