@@ -9,9 +9,9 @@ bool SaveScanData(const QString &fileName, const THostList &rows, QString *error
     lines.reserve(rows.size());
     for (const THostRow &row : rows)
         lines << row.Text();
-    // No text, no mark: an empty table stays a file of 0 bytes.
-    const TTextEncoding encoding = lines.isEmpty() ? TTextEncoding::System : TTextEncoding::Utf8Bom;
-    if (!WriteTextLines(fileName, lines, encoding, error))
+    // The mark also for an empty table: the desktop calls every file of 0
+    // bytes text and would open it in an editor instead of here.
+    if (!WriteTextLines(fileName, lines, TTextEncoding::Utf8Bom, error))
         return false;
     qCDebug(lcReport) << "scan data saved:" << fileName << rows.size() << "rows";
     return true;

@@ -57,7 +57,7 @@ private slots:
     void readsEveryForm_data();
     void readsEveryForm();
     void codePageFileKeepsItsLettersOnResave();
-    void emptyTableIsAnEmptyFile();
+    void emptyTableIsTheMarkAlone();
     void failedLoadLeavesRows();
     void failedSaveLeavesTheOldFile();
 };
@@ -140,13 +140,17 @@ void TstScanDataFile::codePageFileKeepsItsLettersOnResave()
     QCOMPARE(Texts(again), QStringList{row});
 }
 
-void TstScanDataFile::emptyTableIsAnEmptyFile()
+void TstScanDataFile::emptyTableIsTheMarkAlone()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.scd"));
     QVERIFY(SaveScanData(path, {}));
     QVERIFY(QFile::exists(path));
-    QCOMPARE(Bytes(path), QByteArray());
+    // The mark alone, so that the desktop does not type it as text.
+    QCOMPARE(Bytes(path), QByteArray("\xEF\xBB\xBF"));
+    THostList back = Table(kRows);
+    QVERIFY(LoadScanData(path, back));
+    QCOMPARE(back.size(), 0);
 }
 
 void TstScanDataFile::failedLoadLeavesRows()

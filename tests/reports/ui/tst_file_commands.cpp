@@ -68,6 +68,7 @@ private slots:
     void saveReportFromTheMenu();
     void openReportWithTheButton();
     void reportGivenAtStart();
+    void sessionEndsWhileAStartReportFails();
     void reportsGoToTheViewerOnceItRuns();
 
 private:
@@ -315,6 +316,33 @@ void TstFileCommands::reportGivenAtStart()
     QCOMPARE(Child<TReportViewer>(m_form.get())->CurrentReportPath(), report);
     QVERIFY(QTest::qWaitFor([&] { return m_form->isMinimized(); }, 2000));
     QVERIFY(!Opened().isEmpty() || Child<TReportViewer>(m_form.get())->EdgeBrowserCreated());
+}
+
+// A report given at start that cannot be shown puts up the error box; a
+// session end (a termination signal) then closes the box and the window, and
+// the window does not come back minimized.
+void TstFileCommands::sessionEndsWhileAStartReportFails()
+{
+    const QString report = m_dir->filePath(QStringLiteral("huge.htmx"));
+    QFile huge(report);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(kMaxTextFileBytes * 2)); // sparse: too large to read
+    huge.close();
+    SetMessageBoxHook([this](const TMessageBoxRequest &r) {
+        m_boxes << r;
+        m_form->EndSessionClose();
+        return QMessageBox::Ok;
+    });
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto *files = Child<TReportFiles>(m_form.get());
+    files->StartupArguments = {QStringLiteral("dovevezover"), report};
+    files->OpenStartupReport();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].Caption, QStringLiteral(" BŁĄD !"));
+    QTest::qWait(200);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->isMinimized());
 }
 
 // Once the web view runs, a saved report and a host's page go to the viewer.
