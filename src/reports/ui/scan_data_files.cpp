@@ -6,8 +6,12 @@
 #include "results/ui/log_controller.h"
 #include "scan/scan_session.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -15,6 +19,24 @@ const TFileKind kScanDataFile{QStringLiteral("(Scan Data  Files *.scd)"), QStrin
                               QStringLiteral("scd"), QStringLiteral("ScanData.scd")};
 
 constexpr int kStartupLoadDelayMs = 500;
+
+// Reads a file on a thread of its own while this thread keeps painting and
+// running its timers: a /16's rows take a few hundred milliseconds to read.
+// Clicks and keys wait until the rows are in, so nothing the user does can
+// start another load or a run in between.
+bool LoadOffThisThread(const QString &fileName, THostList &rows, QString &error)
+{
+    bool loaded = false;
+    std::unique_ptr<QThread> reader(
+        QThread::create([&] { loaded = LoadScanData(fileName, rows, &error); }));
+    QEventLoop wait;
+    QObject::connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    reader->start();
+    if (!reader->isFinished())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    reader->wait();
+    return loaded;
+}
 
 } // namespace
 
@@ -57,7 +79,7 @@ bool TScanDataFiles::LoadScanDataFile(const QString &fileName)
 {
     THostList rows;
     QString error;
-    if (!LoadScanData(fileName, rows, &error)) {
+    if (!LoadOffThisThread(fileName, rows, error)) {
         ShowErrorBox(error);
         return false;
     }
