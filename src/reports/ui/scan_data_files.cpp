@@ -20,15 +20,14 @@ const TFileKind kScanDataFile{QStringLiteral("(Scan Data  Files *.scd)"), QStrin
 
 constexpr int kStartupLoadDelayMs = 500;
 
-// Reads a file on a thread of its own while this thread keeps painting and
-// running its timers: a /16's rows take a few hundred milliseconds to read.
-// Clicks and keys wait until the rows are in, so nothing the user does can
-// start another load or a run in between.
-bool LoadOffThisThread(const QString &fileName, THostList &rows, QString &error)
+} // namespace
+
+// A /16's rows take a few hundred milliseconds to read and parse.
+bool LoadScanDataOffUiThread(const QString &fileName, THostList &rows, QString *error)
 {
     bool loaded = false;
     std::unique_ptr<QThread> reader(
-        QThread::create([&] { loaded = LoadScanData(fileName, rows, &error); }));
+        QThread::create([&] { loaded = LoadScanData(fileName, rows, error); }));
     QEventLoop wait;
     QObject::connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
     reader->start();
@@ -37,8 +36,6 @@ bool LoadOffThisThread(const QString &fileName, THostList &rows, QString &error)
     reader->wait();
     return loaded;
 }
-
-} // namespace
 
 TScanDataFiles::TScanDataFiles(TScanSession *session, TLogController *log, TZtFormSR *settings,
                                QWidget *window, QToolButton *btnOpenScanData, QObject *parent)
@@ -79,7 +76,7 @@ bool TScanDataFiles::LoadScanDataFile(const QString &fileName)
 {
     THostList rows;
     QString error;
-    if (!LoadOffThisThread(fileName, rows, error)) {
+    if (!LoadScanDataOffUiThread(fileName, rows, &error)) {
         ShowErrorBox(error);
         return false;
     }
