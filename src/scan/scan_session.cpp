@@ -331,6 +331,16 @@ void TScanSession::FinishResults()
         row = MergeUPnPInfo(row, m_upnp.UPnPDevices, m_vendors);
 }
 
+THostLogComposer TScanSession::LogComposer(bool showMacs, bool hideRandomized) const
+{
+    TRenderOptions options;
+    options.ShowMacs = showMacs;
+    options.HideRandomized = hideRandomized;
+    options.PcIP = m_pcIP;
+    options.PcMAC = m_pcMAC;
+    return THostLogComposer(m_vendors, options);
+}
+
 TComposedLog TScanSession::ComposeLog(bool showMacs, bool hideRandomized)
 {
     TRenderOptions options;

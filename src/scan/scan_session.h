@@ -94,6 +94,13 @@ public:
     // One composed line per row, as the log draws it (rows with a MAC gain
     // their vendor column). Call FinishResults() first.
     TComposedLog ComposeLog(bool showMacs, bool hideRandomized);
+    // The same a row at a time (a large table is drawn a part at a time):
+    // a composer with these options, and the line of row `j` (false: hidden).
+    THostLogComposer LogComposer(bool showMacs, bool hideRandomized) const;
+    bool ComposeLogLine(THostLogComposer &composer, qsizetype j, TLogLine &line)
+    {
+        return composer.ComposeLine(m_hostList, j, line);
+    }
     // Empties the table and both UPnP lists.
     void ClearTable();
     // Replaces every row (a loaded scan data file).

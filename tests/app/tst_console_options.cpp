@@ -29,6 +29,8 @@ private slots:
     void controlCharactersAreShown();
     void nonHostTargets_data();
     void nonHostTargets();
+    void loadRefusesWhatNoScanWrote_data();
+    void loadRefusesWhatNoScanWrote();
 };
 
 // The console program of this build.
@@ -440,6 +442,36 @@ void TstConsoleOptions::nonHostTargets()
     QCOMPARE(p.exitCode(), 2);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Not a host address: ") + refused), qPrintable(err));
+// A file no scan wrote (millions of tiny rows, one huge line) is refused
+// whole in every format: exit 1, the file and the reason on standard error,
+// nothing on standard output.
+void TstConsoleOptions::loadRefusesWhatNoScanWrote_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("reason");
+    const QByteArray rows = QByteArray("\t\t\t\t\r\n").repeated(262145);
+    const QByteArray line = "10.0.0.1\t" + QByteArray(4 * 1024 * 1024, 'x') + "\tFalse\t\tFalse\r\n";
+    for (const char *format : {"text", "json", "csv"}) {
+        QTest::addRow("rows, %s", format) << rows << format << "It has more than 262144 lines.";
+        QTest::addRow("line, %s", format) << line << format << "Line 1 is longer than 4096 characters.";
+    }
+}
+
+void TstConsoleOptions::loadRefusesWhatNoScanWrote()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, format);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("bomb.scd"));
+    QVERIFY(WriteFile(scd, bytes));
+    QProcess p;
+    p.start(Program(), {"--load-scd", scd, "--format", format});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Cannot open file \"%1\". %2").arg(scd, reason)), qPrintable(err));
     QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
