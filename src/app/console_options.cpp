@@ -34,17 +34,16 @@ constexpr TFormatName kFormats[] = {
 
 bool IsHeadlessInvocation(const QStringList &args)
 {
-    const QStringList actions = {QStringLiteral("scan"), QStringLiteral("wake"), QStringLiteral("load-scd"),
-                                 QStringLiteral("shares"), QStringLiteral("help"), QStringLiteral("help-all")};
     for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i].section(u'=', 0, 0);
-        if (a == QLatin1String("-h"))
+        const QString &a = args[i];
+        if (a == QLatin1String("-h") || a == QLatin1String("-v"))
             return true;
-        if (!a.startsWith(QLatin1String("--")))
+        // "--" alone ends the options; "--register" is the elevated
+        // restart's, which starts the window.
+        if (!a.startsWith(QLatin1String("--")) || a.size() == 2
+            || a.compare(QLatin1String("--register"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString name = a.mid(2);
-        if (actions.contains(name) || kScanOnly.contains(name) || kRowsOnly.contains(name))
-            return true;
+        return true;
     }
     return false;
 }
@@ -61,10 +60,16 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "window opens; --load-scd prints a saved file's rows the same way.\n"
         "--format json or csv prints the hosts for scripts instead (see man dovevezover).\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
-        "Reads and changes no window settings.\n"
+        "Control characters in names are printed as \\xHH (text and csv).\n"
+        "Reads and changes no settings or other records of the window; probes no address\n"
+        "beyond the target (MACs come from the ARP table as the scan's probes leave it).\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
-        "2 bad usage or target."));
+        "2 bad usage or target (also an unknown option, an --interface of another computer,\n"
+        "a multicast or broadcast target)."));
     parser.addHelpOption();
+    const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Print the program's version and exit."));
+    parser.addOption(versionOpt);
     const QCommandLineOption scanOpt(QStringLiteral("scan"), QStringLiteral(
         "Scan TARGET (positional; empty = the whole /24 of the interface). Forms: 192.168.1.100, "
         "105, 192.168.1.100-154, 100-154, 192.168.1.100,192.168.1.105, 100,102,105."));
@@ -82,7 +87,8 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const QCommandLineOption noUpnpOpt(QStringLiteral("no-upnp"),
         QStringLiteral("Send no UPnP (SSDP) discovery request."));
     const QCommandLineOption ifaceOpt(QStringLiteral("interface"),
-        QStringLiteral("Local IPv4 address to scan from (default: the first local address)."),
+        QStringLiteral("Local IPv4 address of this computer to scan from (default: the first local "
+                       "address)."),
         QStringLiteral("addr"));
     const QCommandLineOption saveScdOpt(QStringLiteral("save-scd"),
         QStringLiteral("With --scan: save the scan's rows as scan data (UTF-8) to FILE."), QStringLiteral("FILE"));
@@ -98,8 +104,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
                        "00-11-22-33-44-55) and exit."),
         QStringLiteral("MAC"));
     const QCommandLineOption sharesOpt(QStringLiteral("shares"),
-        QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts, "
-                       "about 7 s for a host that does not answer) and exit."),
+        QStringLiteral("List the shared folders of the host at IP as a guest (up to three attempts) and "
+                       "exit. For a host that does not answer the message comes after about 7 s; the "
+                       "program ends up to 3 s later, when the last attempt has ended."),
         QStringLiteral("IP"));
     const QCommandLineOption formatOpt(QStringLiteral("format"),
         QStringLiteral("With --scan or --load-scd: how the hosts are printed: text (the log's lines and a "
@@ -123,6 +130,10 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     // here: the console mode takes none of the GUI library's options.
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return true;
+    if (parser.isSet(versionOpt)) {
+        options.Action = TConsoleOptions::TAction::Version;
+        return true;
+    }
 
     const bool scan = parser.isSet(scanOpt);
     const bool wake = parser.isSet(wakeOpt);
@@ -228,4 +239,38 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     options.HideArp = parser.isSet(hideArpOpt);
     options.NoUpnp = parser.isSet(noUpnpOpt);
     return true;
+}
+
+namespace {
+
+bool IsHostClass(const QString &address)
+{
+    quint32 value = 0;
+    if (!IPv4Value(address, value))
+        return true; // not a full address: nothing to tell from it
+    const quint32 first = value >> 24;
+    return first != 0 && first < 224;
+}
+
+} // namespace
+
+QString NonHostTargetAddress(const TScanInput &target)
+{
+    switch (target.ipScanMode) {
+    case ipsSingle:
+        return IsHostClass(target.singleIP) ? QString() : target.singleIP;
+    case ipsRange: {
+        const QString first = target.singleIP + QString::number(target.IPstart);
+        return IsHostClass(first) ? QString() : first;
+    }
+    case ipsList:
+        for (const QString &a : target.IPlist)
+            if (!IsHostClass(a))
+                return a;
+        return {};
+    case ipsAuto:
+    case ipsInvalid:
+        break;
+    }
+    return {};
 }

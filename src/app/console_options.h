@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/scan_input.h"
 #include "scan/speed_preset.h"
 
 #include <QString>
@@ -10,7 +11,7 @@ enum class TOutputFormat { Text, Json, Csv };
 
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
-    enum class TAction { Help, Scan, Wake, LoadScanData, Shares };
+    enum class TAction { Help, Version, Scan, Wake, LoadScanData, Shares };
     TAction Action = TAction::Help;
     QString Target; // --scan's target text (may be empty: the whole /24)
     const TSpeedPreset *Preset = nullptr;
@@ -35,11 +36,19 @@ enum TConsoleExit : int {
     kExitUsage = 2,   // bad usage or target
 };
 
-// True when the command line is the console mode's (any of its options);
-// checked before any application object exists.
+// True when the command line is the console mode's: any "--name" option
+// (an unknown one is bad usage there, not a window start), "-h" or "-v".
+// A file, the register switch, the elevated restart's "--register" and
+// the window toolkit's own one-dash options stay the window's. Checked
+// before any application object exists.
 bool IsHeadlessInvocation(const QStringList &args);
 
 // Reads the command line (program name first). False with `error` for bad
 // or contradictory options. `helpText` receives the usage text.
 bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QString &error,
                          QString *helpText = nullptr);
+
+// The first address of a parsed target that the console refuses to probe
+// as a host: multicast (224.0.0.0/4), reserved and broadcast (240.0.0.0 and
+// above) and "this network" (0.0.0.0/8); empty when there is none.
+QString NonHostTargetAddress(const TScanInput &target);

@@ -1,11 +1,14 @@
 #include "app/headless_scan.h"
 
+#include "app/app_version.h"
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "app/script_results.h"
+#include "base/ipv4.h"
+#include "base/visible_text.h"
 #include "net/local_interfaces.h"
-#include "net/restart_check.h"
 #include "net/share_browser.h"
+#include "platform/link_addresses.h"
 #include "platform/process_setup.h"
 #include "reports/html_report.h"
 #include "reports/scan_data_file.h"
@@ -22,7 +25,9 @@
 namespace {
 
 // One host line as the log shows it, without pictures; a Home Assistant
-// server (the log's heart) is marked after its name.
+// server (the log's heart) is marked after its name. Names come from files
+// and the network: their control characters are shown, never sent to the
+// terminal.
 QString ConsoleLine(const TLogLine &line)
 {
     QString out;
@@ -33,7 +38,17 @@ QString ConsoleLine(const TLogLine &line)
         if (i == line.NameSegment && line.HomeAssistant)
             out += QStringLiteral(" [HA]");
     }
-    return out;
+    return WithVisibleControls(out);
+}
+
+// The results go to standard output in one piece; a script must learn when
+// they did not arrive (a full disk, a closed pipe).
+int PrintResults(const QString &text, QTextStream &err)
+{
+    if (WriteStandardOutput(text.toUtf8()))
+        return kExitDone;
+    err << "The results could not be written to standard output.\n";
+    return kExitFailure;
 }
 
 int RunWake(const QString &mac, QTextStream &err)
@@ -46,19 +61,20 @@ int RunWake(const QString &mac, QTextStream &err)
     return kExitDone;
 }
 
-// Prints the drawn rows and the summary's start; the caller ends the line.
-void PrintLog(const TComposedLog &log, QTextStream &out)
+// The drawn rows and the summary's start; the caller ends the line.
+QString LogText(const TComposedLog &log)
 {
+    QString text;
     for (const TLogLine &line : log.Lines)
-        out << ConsoleLine(line) << "\n";
-    out << "Hosts: " << log.Lines.size();
+        text += ConsoleLine(line) + u'\n';
+    return text + QStringLiteral("Hosts: %1").arg(log.Lines.size());
 }
 
-void PrintHidden(const TComposedLog &log, QTextStream &out)
+QString HiddenText(const TComposedLog &log)
 {
     if (log.HiddenRandomCount > 0)
-        out << "   Randomized MACs hidden: " << log.HiddenRandomCount;
-    out << "\n";
+        return QStringLiteral("   Randomized MACs hidden: %1\n").arg(log.HiddenRandomCount);
+    return QStringLiteral("\n");
 }
 
 // The files asked for, from the rows as drawn (vendor columns added);
@@ -92,7 +108,7 @@ int PrintForScripts(const TConsoleOptions &options, const TRunDescription &descr
     return printed ? saved : int(kExitFailure);
 }
 
-int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
+int RunLoad(const TConsoleOptions &options, QTextStream &err)
 {
     THostList rows;
     QString error;
@@ -114,40 +130,29 @@ int RunLoad(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     if (options.Format != TOutputFormat::Text)
         return PrintForScripts(options, FileRunDescription(options.LoadScd, log.HiddenRandomCount),
                                session, log, err);
-    PrintLog(log, out);
-    PrintHidden(log, out);
-    out.flush();
-    return SaveFiles(options, session, err);
+    const int printed = PrintResults(LogText(log) + HiddenText(log), err);
+    const int saved = SaveFiles(options, session, err);
+    return printed != kExitDone ? printed : saved;
 }
 
 // The lines the window's log would get; 1 when nothing could be listed.
-int RunShares(const QString &ip, QTextStream &out)
+int RunShares(const QString &ip, QTextStream &err)
 {
     const std::atomic<bool> stop {false};
     const std::optional<TShareListResult> result = BrowseShares(ip, stop);
     const TShareListResult r = result.value_or(TShareListResult {kSharesError, {}});
+    QString text;
     for (const QString &line : ShareListLines(r.Status, r.Entries))
-        out << line << "\n";
-    out.flush();
+        text += WithVisibleControls(line) + u'\n';
+    const int printed = PrintResults(text, err);
     WaitForShareAttempts(3000);
+    if (printed != kExitDone)
+        return printed;
     return r.Status == kSharesFound ? kExitDone : kExitFailure;
 }
 
-// Probes every address of the /24 once and waits for the last record.
-void RefreshArpCache(TScanSession &session, QTextStream &err)
-{
-    err << "First scan since the system started: refreshing the ARP cache of "
-        << DetectBaseNetwork(session.SelectedLocalIP()).ScanBaseIP << "0/24...\n";
-    err.flush();
-    QEventLoop loop;
-    QObject::connect(&session, &TScanSession::arpRefreshed, &loop, &QEventLoop::quit);
-    if (session.StartArpRefresh() && session.ArpRefreshRunning())
-        loop.exec();
-}
-
 // Prints the finished run as asked and saves the files asked for.
-int Report(const TConsoleOptions &options, TScanSession &session, double seconds,
-           QTextStream &out, QTextStream &err)
+int Report(const TConsoleOptions &options, TScanSession &session, double seconds, QTextStream &err)
 {
     session.FinishResults();
     const TComposedLog log = session.ComposeLog(options.ShowMacs, options.HideRandomized);
@@ -156,26 +161,66 @@ int Report(const TConsoleOptions &options, TScanSession &session, double seconds
                                ScanRunDescription(session, QString::fromLatin1(options.Preset->CliName),
                                                   seconds, log.HiddenRandomCount),
                                session, log, err);
-    PrintLog(log, out);
-    out << "   " << session.ScanRangeText() << "   time: " << FormatElapsed(session.LastElapsedSeconds());
-    PrintHidden(log, out);
-    out.flush();
-    return SaveFiles(options, session, err);
+    const QString text = LogText(log) + QStringLiteral("   ") + session.ScanRangeText()
+        + QStringLiteral("   time: ") + FormatElapsed(session.LastElapsedSeconds()) + HiddenText(log);
+    const int printed = PrintResults(text, err);
+    const int saved = SaveFiles(options, session, err);
+    return printed != kExitDone ? printed : saved;
 }
 
-int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
+// The console scans from an address of this computer: the one asked for,
+// or the first adapter's. Empty when it has none (the adapter list's error
+// line is no address).
+QString FirstLocalAddress(const TZtUDPS &udps)
+{
+    for (const QString &ip : udps.pcIPs())
+        if (IsValidIPv4(ip) && ip != QLatin1String("0.0.0.0"))
+            return ip;
+    return {};
+}
+
+bool IsAddressOfThisComputer(const QString &ip)
+{
+    quint32 wanted = 0;
+    if (!IPv4Value(ip, wanted))
+        return false;
+    for (const TLinkAddress &a : ReadLinkAddresses()) {
+        quint32 value = 0;
+        if (IPv4Value(a.Address, value) && value == wanted)
+            return true;
+    }
+    return false;
+}
+
+int RunScan(const TConsoleOptions &options, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
     TMacVendorTable::PrepareEmbedded();
     const TZtUDPS udps;
-    QString localIP = options.Interface;
-    if (localIP.isEmpty()) {
-        const QStringList ips = udps.pcIPs();
-        if (!ips.isEmpty())
-            localIP = ips.first();
+    if (!options.Interface.isEmpty() && !IsAddressOfThisComputer(options.Interface)) {
+        err << "--interface " << options.Interface
+            << " is not an address of this computer (give one of its own IPv4 addresses).\n";
+        return kExitUsage;
+    }
+    const QString localIP = options.Interface.isEmpty() ? FirstLocalAddress(udps) : options.Interface;
+
+    // Bad targets are told apart before the missing address: they are
+    // wrong on any computer. Nothing is sent before both are settled.
+    TScanInput check;
+    ParseScanInput(options.Target, check, localIP);
+    if (check.ipScanMode == ipsInvalid) {
+        err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
+        return kExitUsage;
+    }
+    const QString refused = NonHostTargetAddress(check);
+    if (!refused.isEmpty()) {
+        err << "Not a host address: " << refused
+            << " (multicast, broadcast and reserved addresses are not scanned).\n";
+        return kExitUsage;
     }
     if (localIP.isEmpty()) {
-        err << "No local IPv4 address; use --interface ADDR\n";
+        err << "No local IPv4 address: no network adapter of this computer has one "
+               "(is a network connected?).\n";
         return kExitFailure;
     }
 
@@ -186,19 +231,11 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     TScanOptions run;
     run.HidePhantomHostsARP = options.HideArp;
     run.DisableUPnP = options.NoUpnp;
+    // No probe beyond the target: the MACs come from the ARP table as the
+    // run's own probes left it, so even the first scan since the system
+    // started has them (the window's refresh of the whole /24 is its own).
+    run.ArpSnapshotAfterProbes = true;
     session.SetOptions(run);
-
-    // The first scan since the system started would find an empty ARP
-    // cache: it is filled first, as the window does at its first start.
-    // Only a valid target is worth it.
-    TScanInput check;
-    ParseScanInput(options.Target, check, localIP);
-    if (check.ipScanMode != ipsInvalid) {
-        const bool firstAfterRestart = IsFirstStartAfterRestart();
-        SaveBootTick();
-        if (firstAfterRestart)
-            RefreshArpCache(session, err);
-    }
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);
@@ -213,7 +250,7 @@ int RunScan(const TConsoleOptions &options, QTextStream &out, QTextStream &err)
     loop.exec();
     const double seconds = double(clock.elapsed()) / 1000.0;
 
-    const int result = Report(options, session, seconds, out, err);
+    const int result = Report(options, session, seconds, err);
     // The last probes are still winding down; none may outlive the program.
     session.WaitForThreads(2000);
     return result;
@@ -227,7 +264,6 @@ int RunHeadless(int &argc, char **argv)
     QCoreApplication::setApplicationName(ProgramName());
     PrepareProcess();
 
-    QTextStream out(stdout);
     QTextStream err(stderr);
 
     TConsoleOptions options;
@@ -239,16 +275,17 @@ int RunHeadless(int &argc, char **argv)
     }
     switch (options.Action) {
     case TConsoleOptions::TAction::Help:
-        out << help;
-        return kExitDone;
+        return PrintResults(help, err);
+    case TConsoleOptions::TAction::Version:
+        return PrintResults(QStringLiteral("Do VE Vezover %1\n").arg(AppVersionNumber()), err);
     case TConsoleOptions::TAction::Wake:
         return RunWake(options.WakeMac, err);
     case TConsoleOptions::TAction::LoadScanData:
-        return RunLoad(options, out, err);
+        return RunLoad(options, err);
     case TConsoleOptions::TAction::Shares:
-        return RunShares(options.SharesIP, out);
+        return RunShares(options.SharesIP, err);
     case TConsoleOptions::TAction::Scan:
         break;
     }
-    return RunScan(options, out, err);
+    return RunScan(options, err);
 }

@@ -85,6 +85,31 @@ bool OpenRegularFile(const QString &path, QFile &f, qint64 maxBytes, QString *er
 #endif
 }
 
+// Why `text` breaks `limits` (counting lines as SplitLines does), or empty.
+// One pass over the text, nothing allocated.
+QString LimitBreach(const QString &text, const TTextLimits &limits)
+{
+    const qsizetype n = text.size();
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        if (!end && text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        if (end && start == n)
+            break; // a break after the last line starts no further line
+        ++lines;
+        if (limits.MaxLines > 0 && lines > limits.MaxLines)
+            return QStringLiteral("It has more than %1 lines.").arg(limits.MaxLines);
+        if (limits.MaxLineChars > 0 && i - start > limits.MaxLineChars)
+            return QStringLiteral("Line %1 is longer than %2 characters.").arg(lines).arg(limits.MaxLineChars);
+        if (!end && text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString DecodeTextBytes(const QByteArray &bytes)
@@ -121,7 +146,8 @@ TTextEncoding DetectTextEncoding(const QByteArray &bytes)
     }
 }
 
-bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error, qint64 maxBytes)
+bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error, qint64 maxBytes,
+                  const TTextLimits &limits)
 {
     // A file that says it is larger is refused; one that grows while read is cut.
     QFile f;
@@ -136,7 +162,13 @@ bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error
         SetError(error, TooLarge(path, maxBytes));
         return false;
     }
-    content.Lines = SplitLines(DecodeTextBytes(bytes));
+    const QString text = DecodeTextBytes(bytes);
+    const QString breach = LimitBreach(text, limits);
+    if (!breach.isEmpty()) {
+        SetError(error, QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), breach));
+        return false;
+    }
+    content.Lines = SplitLines(text);
     content.Encoding = DetectTextEncoding(bytes);
     return true;
 }

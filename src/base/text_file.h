@@ -35,11 +35,20 @@ struct TTextFileContent {
     TTextEncoding Encoding = TTextEncoding::System;
 };
 
+// What a file's text may become once split into lines (0: no bound): a file
+// under the byte cap could still be millions of empty lines or one line of
+// megabytes, far more in memory than the bytes were.
+struct TTextLimits {
+    qsizetype MaxLines = 0;
+    qsizetype MaxLineChars = 0; // UTF-16 code units, the line break not counted
+};
+
 // Reads a whole file; false (and `content` untouched) when it cannot be read,
-// is not a regular file (a FIFO, a device, a folder: refused without waiting)
-// or is larger than `maxBytes`, with `error` naming the file and the reason.
+// is not a regular file (a FIFO, a device, a folder: refused without waiting),
+// is larger than `maxBytes` or breaks `limits`, with `error` naming the file
+// and the reason. The limits are checked before any line is made.
 bool ReadTextFile(const QString &path, TTextFileContent &content, QString *error = nullptr,
-                  qint64 maxBytes = kMaxTextFileBytes);
+                  qint64 maxBytes = kMaxTextFileBytes, const TTextLimits &limits = {});
 
 // The lines of a whole file; false (and `lines` untouched) when it cannot be
 // read or is larger than `maxBytes`.

@@ -17,6 +17,10 @@ namespace {
 const TFileType kReport{"application/x-dovevezover.htmx", "*.htmx", "ZT IP Report File"};
 const TFileType kScanData{"application/x-dovevezover.scd", "*.scd", "ZT IP Scan Data File"};
 constexpr qint64 kMaxRecordBytes = 256 * 1024;
+// The program's icon, which both file types show, at the sizes a package
+// installs into the hicolor theme (the program's own resources).
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 72, 128, 256};
+constexpr int kCheckedIconSize = 48;
 constexpr int kToolTimeoutMs = 10000;
 
 QString EnvPath(const char *name, const QString &fallback)
@@ -26,13 +30,20 @@ QString EnvPath(const char *name, const QString &fallback)
 }
 
 // The Exec line: the program's path quoted as the desktop entry rules ask
-// (backslash, quote, backquote and dollar escaped), then the file.
+// (backslash, quote, backquote and dollar escaped inside the quotes, a
+// literal "%" doubled, and then every backslash doubled once more, as the
+// value is a string of the key file first), then the file.
 QString ExecLine(const QString &executable)
 {
     QString quoted = executable;
     for (const char *special : {"\\", "\"", "`", "$"})
         quoted.replace(QLatin1String(special), QLatin1String("\\") + QLatin1String(special));
-    return u'"' + quoted + QStringLiteral("\" %f");
+    quoted.replace(u'%', QLatin1String("%%"));
+    quoted.replace(u'\\', QLatin1String("\\\\"));
+    // GLib looks the program up by the text before it expands "%%", and so
+    // would not find it: such a path is started through env.
+    const QLatin1String starter = executable.contains(u'%') ? QLatin1String("env ") : QLatin1String();
+    return starter + u'"' + quoted + QStringLiteral("\" %f");
 }
 
 // Key=value lines of the group "[Desktop Entry]" of a desktop entry file.
@@ -67,6 +78,20 @@ QString FindDesktopEntry(const TPlaces &places)
     return {};
 }
 
+QString IconPath(const QString &dataDir, int size)
+{
+    return dataDir + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + QLatin1String(kIconName)
+        + QStringLiteral(".png");
+}
+
+bool IconInstalled(const TPlaces &places)
+{
+    for (const QString &dir : QStringList{places.DataHome} + places.DataDirs)
+        if (QFileInfo::exists(IconPath(dir, kCheckedIconSize)))
+            return true;
+    return false;
+}
+
 bool TypeKnown(const TFileType &type, const TPlaces &places)
 {
     for (const QString &dir : QStringList{places.DataHome} + places.DataDirs) {
@@ -75,7 +100,8 @@ bool TypeKnown(const TFileType &type, const TPlaces &places)
             continue;
         const QByteArray text = f.read(kMaxRecordBytes);
         if (text.contains(QByteArray("type=\"") + type.MimeType + '"')
-            && text.contains(QByteArray("pattern=\"") + type.Pattern + '"'))
+            && text.contains(QByteArray("pattern=\"") + type.Pattern + '"')
+            && text.contains(QByteArray("<icon name=\"") + kIconName + '"'))
             return true;
     }
     return false;
@@ -91,6 +117,33 @@ bool WriteText(const QString &path, const QString &text)
         return false;
     const QByteArray bytes = (text.endsWith(u'\n') ? text : text + u'\n').toUtf8();
     return f.write(bytes) == bytes.size() && f.commit();
+}
+
+// The icon in the user's hicolor theme, where a package would put it into
+// the system's; a file that holds the same bytes already is left alone.
+bool WriteIcons(const TPlaces &places)
+{
+    bool ok = true;
+    for (int size : kIconSizes) {
+        QFile source(QStringLiteral(":/desktop_icons/pictures/app_icon_%1.png").arg(size));
+        if (!source.open(QIODevice::ReadOnly)) {
+            ok = false;
+            continue;
+        }
+        const QByteArray bytes = source.readAll();
+        const QString path = IconPath(places.DataHome, size);
+        QFile present(path);
+        if (present.open(QIODevice::ReadOnly) && present.size() == bytes.size() && present.readAll() == bytes)
+            continue;
+        present.close();
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            ok = false;
+            continue;
+        }
+        QSaveFile f(path);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit() && ok;
+    }
+    return ok;
 }
 
 // The user's choices of default applications. The file belongs to the
@@ -203,11 +256,12 @@ QString DesktopEntry(const QString &executable)
                           "GenericName=LAN Scanner\n"
                           "Comment=Find every live host of the local network\n"
                           "Exec=%1\n"
-                          "Icon=dovevezover\n"
+                          "Icon=%4\n"
                           "Terminal=false\n"
                           "Categories=Network;Monitor;\n"
                           "MimeType=%2;%3;\n")
-        .arg(ExecLine(executable), QLatin1String(kReport.MimeType), QLatin1String(kScanData.MimeType));
+        .arg(ExecLine(executable), QLatin1String(kReport.MimeType), QLatin1String(kScanData.MimeType),
+             QLatin1String(kIconName));
 }
 
 QString MimePackage()
@@ -218,14 +272,16 @@ QString MimePackage()
         out += QStringLiteral("  <mime-type type=\"%1\">\n"
                               "    <comment>%2</comment>\n"
                               "    <glob pattern=\"%3\"/>\n"
+                              "    <icon name=\"%4\"/>\n"
                               "  </mime-type>\n")
-                   .arg(QLatin1String(t->MimeType), QLatin1String(t->Description), QLatin1String(t->Pattern));
+                   .arg(QLatin1String(t->MimeType), QLatin1String(t->Description), QLatin1String(t->Pattern),
+                        QLatin1String(kIconName));
     return out + QStringLiteral("</mime-info>\n");
 }
 
 bool IsAssociated(const TFileType &type, const QString &executable, const TPlaces &places)
 {
-    if (!TypeKnown(type, places))
+    if (!TypeKnown(type, places) || !IconInstalled(places))
         return false;
     const QString entry = FindDesktopEntry(places);
     if (entry.isEmpty())
@@ -244,6 +300,7 @@ bool Register(const TFileType &type, const QString &executable, const TPlaces &p
     const QString appsDir = places.DataHome + QStringLiteral("/applications");
     bool ok = WriteText(mimeDir + QStringLiteral("/packages/") + QLatin1String(kMimePackageFile), MimePackage());
     ok = WriteText(appsDir + u'/' + QLatin1String(kDesktopId), DesktopEntry(executable)) && ok;
+    ok = WriteIcons(places) && ok;
 
     ok = SetUserDefault(type, places) && ok;
 

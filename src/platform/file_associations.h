@@ -22,6 +22,8 @@ const TFileType &ScanDataType();
 
 // The desktop entry's file name (its id).
 inline constexpr const char *kDesktopId = "dovevezover.desktop";
+// The icon of the program and of both file types (hicolor theme, apps).
+inline constexpr const char *kIconName = "dovevezover";
 // The shared-mime-info package's file name (in <data dir>/mime/packages).
 inline constexpr const char *kMimePackageFile = "dovevezover.xml";
 
@@ -35,11 +37,13 @@ struct TPlaces {
     static TPlaces Defaults();
 };
 
-// True when the type is known, a desktop entry starts `executable` with the
-// file, and nothing else is chosen as the type's default.
+// True when the type is known (with its icon, which is installed), a desktop
+// entry starts `executable` with the file, and nothing else is chosen as the
+// type's default.
 bool IsAssociated(const TFileType &type, const QString &executable, const TPlaces &places = TPlaces::Defaults());
 
-// Writes the user's records for `executable` and refreshes the desktop's
+// Writes the user's records for `executable` (the icon among them, so that a
+// program run from where it was built shows it too) and refreshes the desktop's
 // databases (where their tools are installed); false when a record could
 // not be written.
 bool Register(const TFileType &type, const QString &executable, const TPlaces &places = TPlaces::Defaults());

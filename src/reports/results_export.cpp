@@ -1,5 +1,6 @@
 #include "reports/results_export.h"
 
+#include "base/visible_text.h"
 #include "results/vendor_table.h"
 
 #include <QJsonArray>
@@ -120,8 +121,31 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
 
 namespace {
 
-QString CsvField(const QString &value)
+// A cell that a spreadsheet would take for a formula (names come from the
+// network: "=1+2", "@SUM(...)") gets a leading "'", which spreadsheets show
+// as text and do not run.
+QString InertCell(const QString &value)
 {
+    if (value.isEmpty())
+        return value;
+    switch (value.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return u'\'' + value;
+    default:
+        return value;
+    }
+}
+
+// Control characters are shown (a CSV is read on terminals too), after the
+// first character has been looked at as the spreadsheet would.
+QString CsvField(const QString &text)
+{
+    const QString value = WithVisibleControls(InertCell(text));
     if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n')
         && !value.contains(u'\r'))
         return value;

@@ -56,5 +56,8 @@ QList<THostRecord> HostRecords(const THostList &rows, const TComposedLog &log,
 QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hosts);
 
 // RFC 4180: a header line, then one line per host, CR LF after every line,
-// fields quoted when they hold a comma, a quote or a line break (UTF-8).
+// fields quoted when they hold a comma, a quote or a line break (UTF-8). A
+// field starting with "=", "+", "-", "@", Tab or CR starts with "'" instead,
+// so that a spreadsheet shows it as text rather than running it; control
+// characters are written as "\xHH" (WithVisibleControls).
 QByteArray ResultsCsv(const QList<THostRecord> &hosts);

@@ -9,9 +9,9 @@ bool SaveScanData(const QString &fileName, const THostList &rows, QString *error
     lines.reserve(rows.size());
     for (const THostRow &row : rows)
         lines << row.Text();
-    // No text, no mark: an empty table stays a file of 0 bytes.
-    const TTextEncoding encoding = lines.isEmpty() ? TTextEncoding::System : TTextEncoding::Utf8Bom;
-    if (!WriteTextLines(fileName, lines, encoding, error))
+    // The mark also for an empty table: the desktop calls every file of 0
+    // bytes text and would open it in an editor instead of here.
+    if (!WriteTextLines(fileName, lines, TTextEncoding::Utf8Bom, error))
         return false;
     qCDebug(lcReport) << "scan data saved:" << fileName << rows.size() << "rows";
     return true;
@@ -20,18 +20,22 @@ bool SaveScanData(const QString &fileName, const THostList &rows, QString *error
 bool LoadScanData(const QString &fileName, THostList &rows, QString *error)
 {
     TTextFileContent file;
-    if (!ReadTextFile(fileName, file, error))
+    if (!ReadTextFile(fileName, file, error, kMaxTextFileBytes, {kMaxScanDataRows, kMaxScanDataLineChars}))
         return false;
     THostList loaded;
     loaded.reserve(file.Lines.size());
     int skipped = 0;
-    for (const QString &line : file.Lines) {
+    // Each line goes as soon as its row is made: the text is held once, not twice.
+    for (QString &line : file.Lines) {
         THostRow row(line, 0);
+        line = QString();
         if (row.IsComplete())
             loaded << row;
         else
             ++skipped;
     }
+    file.Lines.clear();
+    loaded.squeeze();
     qCDebug(lcReport) << "scan data loaded:" << fileName << loaded.size() << "rows," << skipped
                       << "short lines skipped";
     rows = loaded;

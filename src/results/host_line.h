@@ -75,7 +75,28 @@ inline constexpr const char *IconHeart = "heart2.rtf";
 inline constexpr const char *IconWeb = "web.rtf";
 inline constexpr const char *IconChevron = "control-double2-000-small.rtf";
 
-// Composes one line per row (rows with a MAC and no vendor column get the
-// vendor column appended, as the drawing has always done).
+// Composes the lines of a host list one row at a time, top to bottom, so a
+// large list can be composed and drawn a part at a time. Rows with a MAC and
+// no vendor column get the vendor column appended, as the drawing has
+// always done.
+class THostLogComposer {
+public:
+    THostLogComposer(const TMacVendorTable &vendors, const TRenderOptions &options)
+        : m_vendors(&vendors), m_options(options)
+    {
+    }
+    // The line of rows[j], the row after the last one composed; false (and
+    // counted in HiddenRandomCount) when the options hide it.
+    bool ComposeLine(THostList &rows, qsizetype j, TLogLine &line);
+
+    int HiddenRandomCount = 0;
+
+private:
+    const TMacVendorTable *m_vendors;
+    TRenderOptions m_options;
+    int m_number = 1; // of the next line shown
+};
+
+// Composes one line per row (see THostLogComposer).
 TComposedLog ComposeHostLog(THostList &rows, const TMacVendorTable &vendors,
                             const TRenderOptions &options);

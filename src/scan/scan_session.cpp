@@ -67,9 +67,13 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     if (m_options.ClearOnScanStart)
         ClearTable();
 
-    // The snapshot must be taken before any probe starts (the merge reads it).
-    TakeArpSnapshot(m_arpSnapshot);
-    m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
+    // The snapshot must be taken before any probe starts (the merge reads
+    // it), unless the records wait for one taken after the last.
+    m_heldRecords.clear();
+    if (!m_options.ArpSnapshotAfterProbes) {
+        TakeArpSnapshot(m_arpSnapshot);
+        m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
+    }
 
     m_resultsReceived = 0;
     m_scanInProgress = true;
@@ -257,10 +261,10 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
         return;
     }
 
-    // The PC has no entry for itself in its own ARP table.
-    const QString mac = info.IP == m_pcIP ? FormatPcMac(m_pcMAC)
-                                          : m_arpMacs.value(info.IP.toCaseFolded());
-    MergeHostInfo(m_hostList, info, mac);
+    if (m_options.ArpSnapshotAfterProbes && m_scanInProgress)
+        m_heldRecords.append(info);
+    else
+        MergeHostInfo(m_hostList, info, RecordMac(info.IP));
 
     ++m_resultsReceived;
     ++m_progressDone;
@@ -268,10 +272,28 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
 
     // Equality, so a run completes once even if records came late.
     if (m_scanInProgress && m_resultsReceived == m_resultsExpected) {
+        if (m_options.ArpSnapshotAfterProbes)
+            MergeHeldRecords();
         SortHostList(m_hostList);
         m_resultsDone = true;
         TryComplete();
     }
+}
+
+QString TScanSession::RecordMac(const QString &ip) const
+{
+    // The PC has no entry for itself in its own ARP table.
+    return ip == m_pcIP ? FormatPcMac(m_pcMAC) : m_arpMacs.value(ip.toCaseFolded());
+}
+
+void TScanSession::MergeHeldRecords()
+{
+    // Every probe has ended: whatever they taught the ARP table is in it.
+    TakeArpSnapshot(m_arpSnapshot);
+    m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
+    for (const THostInfo &info : std::as_const(m_heldRecords))
+        MergeHostInfo(m_hostList, info, RecordMac(info.IP));
+    m_heldRecords.clear();
 }
 
 void TScanSession::OnUPnPFinished()
@@ -307,6 +329,16 @@ void TScanSession::FinishResults()
     }
     for (THostRow &row : m_hostList)
         row = MergeUPnPInfo(row, m_upnp.UPnPDevices, m_vendors);
+}
+
+THostLogComposer TScanSession::LogComposer(bool showMacs, bool hideRandomized) const
+{
+    TRenderOptions options;
+    options.ShowMacs = showMacs;
+    options.HideRandomized = hideRandomized;
+    options.PcIP = m_pcIP;
+    options.PcMAC = m_pcMAC;
+    return THostLogComposer(m_vendors, options);
 }
 
 TComposedLog TScanSession::ComposeLog(bool showMacs, bool hideRandomized)

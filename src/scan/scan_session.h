@@ -23,6 +23,11 @@ struct TScanOptions {
     bool ClearOnScanStart = false;    // empty the table and the UPnP lists first
     bool DisableUPnP = false;         // no SSDP search
     bool HidePhantomHostsARP = false; // no rows from the ARP table after an automatic run
+    // MACs from the ARP table as it stands once the last probe has reported
+    // (the console mode: its probes have filled the table by then, so even
+    // the first scan since the system started has every MAC), not from the
+    // snapshot at the run's start. Records are merged when all are in.
+    bool ArpSnapshotAfterProbes = false;
 };
 
 // The state and control of scan runs: starts one probe thread per address
@@ -89,6 +94,13 @@ public:
     // One composed line per row, as the log draws it (rows with a MAC gain
     // their vendor column). Call FinishResults() first.
     TComposedLog ComposeLog(bool showMacs, bool hideRandomized);
+    // The same a row at a time (a large table is drawn a part at a time):
+    // a composer with these options, and the line of row `j` (false: hidden).
+    THostLogComposer LogComposer(bool showMacs, bool hideRandomized) const;
+    bool ComposeLogLine(THostLogComposer &composer, qsizetype j, TLogLine &line)
+    {
+        return composer.ComposeLine(m_hostList, j, line);
+    }
     // Empties the table and both UPnP lists.
     void ClearTable();
     // Replaces every row (a loaded scan data file).
@@ -127,6 +139,8 @@ private:
     void StopTicker();
     void TryComplete();
     void OnUPnPFinished();
+    QString RecordMac(const QString &ip) const; // the MAC a record's row gets
+    void MergeHeldRecords();
 
     QString m_selectedLocalIP;
     QString m_pcIP;
@@ -138,6 +152,7 @@ private:
     THostList m_hostList;
     QStringList m_arpSnapshot;
     QHash<QString, QString> m_arpMacs; // the snapshot's MACs by address, for the merge
+    QList<THostInfo> m_heldRecords;    // ArpSnapshotAfterProbes: the run's records so far
     TMacVendorTable m_vendors;
     TUPnPDiscovery m_upnp;
     bool m_scanInProgress = false;

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -34,9 +35,11 @@ class LabHeadlessScan : public QObject {
 private slots:
     void initTestCase();
     void firstScanAfterBootShowsMacs();
+    void oneAddressSendsNothingBeyondIt();
     void fullScan();
     void hiddenAndSilent();
     void invalidTarget();
+    void resultsThatCannotBeWritten();
     void longListUnderDescriptorLimit();
 
 private:
@@ -47,6 +50,7 @@ private:
     QString m_ssdpLog;
     QString m_configHome; // the settings' folder of the next run; empty: the test home
     TRun m_firstAfterBoot;
+    QStringList m_firstAfterBootRecords; // what that run left in its settings' folder
 };
 
 // descriptorLimit: the soft limit of open files the program starts with (0: inherited).
@@ -108,19 +112,19 @@ void LabHeadlessScan::initTestCase()
     m_configHome.clear();
     QCOMPARE(first.exitCode, 0);
     m_firstAfterBoot = first;
-
-    // The MACs of answering hosts come from the ARP snapshot taken at scan
-    // start: one scan first fills the neighbour table.
-    const TRun warm = Run({"--scan", "--preset", "turbo", "--no-upnp", "--hide-arp"});
-    QCOMPARE(warm.exitCode, 0);
+    QDirIterator records(fresh.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (records.hasNext())
+        m_firstAfterBootRecords << records.next();
 }
 
-// The ARP cache is refreshed before the first scan since the system
-// started, so even that scan shows every host's MAC.
+// The MACs come from the ARP table as the run's own probes left it, so even
+// the first scan since the system started shows every host's MAC, without
+// a refresh of its own; the uptime record is left to the window.
 void LabHeadlessScan::firstScanAfterBootShowsMacs()
 {
     const TRun &r = m_firstAfterBoot;
-    QVERIFY2(r.err.contains(QStringLiteral("refreshing the ARP cache of 198.18.0.0/24")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("ARP cache")), qPrintable(r.err));
+    QVERIFY2(m_firstAfterBootRecords.isEmpty(), qPrintable(m_firstAfterBootRecords.join(u' ')));
     for (const TLabHost &h : LabHosts()) {
         if (h.Host == 70)
             continue; // drops echo requests: an [ARP] row, shown after an automatic scan as well
@@ -129,10 +133,27 @@ void LabHeadlessScan::firstScanAfterBootShowsMacs()
     }
     QVERIFY2(r.lines.value(QStringLiteral("198.18.0.70")).contains(QStringLiteral("[00:14:22:00:00:70]")),
              qPrintable(r.out));
-    // The next scan is no first one: no refresh.
-    const TRun again = Run({"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp"});
-    QCOMPARE(again.exitCode, 0);
-    QVERIFY2(!again.err.contains(QStringLiteral("ARP cache")), qPrintable(again.err));
+}
+
+// A first scan of one address after the system started probes that address
+// and no other: the neighbour table learns it alone, and its MAC is shown.
+void LabHeadlessScan::oneAddressSendsNothingBeyondIt()
+{
+    QVERIFY(FlushNeighbourTable());
+    QTemporaryDir fresh;
+    m_configHome = fresh.path();
+    const TRun r = Run({"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp", "--show-macs"});
+    m_configHome.clear();
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.lines.value(kNet + "20").contains(QStringLiteral("[00:11:32:00:00:20]")), qPrintable(r.out));
+    QCOMPARE(r.lines.size(), 1);
+    QVERIFY2(!r.err.contains(QStringLiteral("ARP cache")), qPrintable(r.err));
+    const QString table = NeighbourTable();
+    for (const QString &line : table.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString address = line.section(u' ', 0, 0);
+        QVERIFY2(!address.startsWith(kNet) || address == kNet + "20", qPrintable(table));
+    }
+    QVERIFY2(table.contains(kNet + "20 "), qPrintable(table));
 }
 
 void LabHeadlessScan::fullScan()
@@ -207,6 +228,19 @@ void LabHeadlessScan::invalidTarget()
     QVERIFY(r.err.contains(QString::fromUtf8("Błędne dane do skanowania!")));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(SsdpLogSize(), ssdpBefore);
+}
+
+// A scan's text that does not reach standard output (a full disk) fails
+// the run, as JSON and CSV do.
+void LabHeadlessScan::resultsThatCannotBeWritten()
+{
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(m_binary, {"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp"});
+    QVERIFY(p.waitForFinished(kRunBoundMs));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("The results could not be written to standard output.")), qPrintable(err));
 }
 
 void LabHeadlessScan::longListUnderDescriptorLimit()

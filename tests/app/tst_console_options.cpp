@@ -1,10 +1,12 @@
 #include "app/console_options.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,14 @@ private slots:
     void exitCodes();
     void loadPrintsAndSavesTheReport();
     void loadAsJsonAndCsv();
+    void versionNeedsNoDisplay();
+    void resultsThatCannotBeWritten_data();
+    void resultsThatCannotBeWritten();
+    void controlCharactersAreShown();
+    void nonHostTargets_data();
+    void nonHostTargets();
+    void loadRefusesWhatNoScanWrote_data();
+    void loadRefusesWhatNoScanWrote();
 };
 
 // The console program of this build.
@@ -46,9 +56,13 @@ void TstConsoleOptions::parse_data()
     QTest::addColumn<TAction>("action");
     QTest::addColumn<QString>("errorPart");
     const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData,
-                  shares = TAction::Shares;
+                  shares = TAction::Shares, version = TAction::Version;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
     QTest::newRow("help-all") << QStringList{"--help-all"} << true << help << "";
+    QTest::newRow("version") << QStringList{"--version"} << true << version << "";
+    QTest::newRow("-v") << QStringList{"-v"} << true << version << "";
+    QTest::newRow("version wins over an action") << QStringList{"--scan", "--version"} << true << version << "";
+    QTest::newRow("mistyped long option") << QStringList{"--sacn"} << false << scan << "Unknown option 'sacn'";
     QTest::newRow("scan the /24") << QStringList{"--scan"} << true << scan << "";
     QTest::newRow("scan a range, turbo") << QStringList{"--scan", "100-154", "--preset", "TURBO"} << true << scan << "";
     QTest::newRow("interface address") << QStringList{"--scan", "--interface", "10.8.0.6"} << true << scan << "";
@@ -150,6 +164,15 @@ void TstConsoleOptions::consoleOrWindow_data()
     QTest::newRow("a report option alone") << QStringList{"--save-htmx", "b.htmx"} << true;
     QTest::newRow("--format alone") << QStringList{"--format=json"} << true;
     QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
+    QTest::newRow("--version") << QStringList{"--version"} << true;
+    QTest::newRow("-v") << QStringList{"-v"} << true;
+    // A mistyped option is the console's bad usage, not a window start.
+    QTest::newRow("--sacn") << QStringList{"--sacn"} << true;
+    QTest::newRow("an unknown option beside a file") << QStringList{"siec.htmx", "--bogus=1"} << true;
+    QTest::newRow("the elevated restart's --register") << QStringList{"--register"} << false;
+    QTest::newRow("-register") << QStringList{"-REGISTER"} << false;
+    QTest::newRow("the toolkit's one-dash options") << QStringList{"-platform", "offscreen", "siec.scd"} << false;
+    QTest::newRow("end of options, then a file") << QStringList{"--", "siec.scd"} << false;
 }
 
 void TstConsoleOptions::consoleOrWindow()
@@ -178,6 +201,13 @@ void TstConsoleOptions::exitCodes_data()
                                     << "Unknown format";
     QTest::newRow("format with shares") << QStringList{"--shares", "192.168.1.20", "--format", "csv"} << 2
                                         << "--format goes with --scan or --load-scd";
+    QTest::newRow("mistyped option") << QStringList{"--sacn", "105"} << 2 << "Unknown option 'sacn'.\nTry --help.";
+    // This namespace holds loopback only: no adapter has an address.
+    QTest::newRow("no local address") << QStringList{"--scan", "--preset", "turbo"} << 1
+                                      << "No local IPv4 address";
+    QTest::newRow("no local address, short target") << QStringList{"--scan", "5"} << 1 << "No local IPv4 address";
+    QTest::newRow("interface of another computer") << QStringList{"--scan", "105", "--interface", "10.99.99.99"}
+                                                   << 2 << "--interface 10.99.99.99 is not an address of this computer";
     QTest::newRow("missing scan data, json") << QStringList{"--load-scd", "/nonexistent/ScanData.scd", "--format", "json"}
                                              << 1 << "No such file or directory";
 }
@@ -280,6 +310,169 @@ void TstConsoleOptions::loadAsJsonAndCsv()
     QVERIFY(lines[2].startsWith(QStringLiteral("192.168.1.20,\"nas, \"\"backup\"\" [HTTP]\",")));
     QVERIFY(lines[3].startsWith(QStringLiteral("192.168.1.60,<b>żółw</b>,<b>żółw</b>,,,false,")));
     QCOMPARE(lines[4], QString());
+}
+
+// --version needs no display and opens no window.
+void TstConsoleOptions::versionNeedsNoDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(Program(), {"--version"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Do VE Vezover \\d+\\.\\d+\\.\\d+\n$")).match(out).hasMatch(),
+             qPrintable(out));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+}
+
+// Results that do not reach standard output (a full disk) fail the run in
+// every form, the text too.
+void TstConsoleOptions::resultsThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("text") << QStringList{"--load-scd", "%1"};
+    QTest::newRow("json") << QStringList{"--load-scd", "%1", "--format", "json"};
+    QTest::newRow("csv") << QStringList{"--load-scd", "%1", "--format", "csv"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void TstConsoleOptions::resultsThatCannotBeWritten()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(WriteFile(scd, "192.168.1.20\tnas [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"));
+    for (QString &a : args)
+        a = a.arg(scd);
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(Program(), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("could not be written to standard output")), qPrintable(err));
+}
+
+// Escape sequences in a file's names (the clipboard's OSC 52, clear screen,
+// the bell) are shown, not sent to the terminal, in the text and the CSV;
+// JSON has its own escapes and keeps the names as they are.
+void TstConsoleOptions::controlCharactersAreShown()
+{
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("ScanData.scd"));
+    QVERIFY(WriteFile(scd, "192.168.1.20\tnas\x1B]52;c;ZWNobyBoaQ==\x07 [HTTP]\tFalse\t00:11:32:00:00:20\tFalse\r\n"
+                           "192.168.1.30\t\x1B[2J\x1B[1;1Hbox\xC2\x9B\x7F\tFalse\t00:11:32:00:00:30\tFalse\r\n"));
+    const QString shownNas = QStringLiteral("nas\\x1B]52;c;ZWNobyBoaQ==\\x07 [HTTP]");
+    const QString shownBox = QStringLiteral("\\x1B[2J\\x1B[1;1Hbox\\x9B\\x7F");
+
+    const auto run = [&](const QStringList &extra) {
+        QProcess p;
+        p.start(Program(), QStringList{"--load-scd", scd} + extra);
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return QByteArray("failed: ") + p.readAllStandardError();
+        return p.readAllStandardOutput();
+    };
+    // No control character but the line ends.
+    const auto onlyLineEnds = [](const QByteArray &bytes) {
+        for (const char c : bytes)
+            if ((uchar(c) < 0x20 && c != '\n' && c != '\r') || uchar(c) == 0x7F)
+                return false;
+        return !QString::fromUtf8(bytes).contains(QChar(0x9B));
+    };
+
+    const QByteArray text = run({});
+    QVERIFY2(onlyLineEnds(text), text.toPercentEncoding().constData());
+    QVERIFY2(QString::fromUtf8(text).contains(shownNas), text.constData());
+    QVERIFY2(QString::fromUtf8(text).contains(shownBox), text.constData());
+
+    const QByteArray csv = run({"--format", "csv"});
+    QVERIFY2(onlyLineEnds(csv), csv.toPercentEncoding().constData());
+    QVERIFY2(QString::fromUtf8(csv).contains(QStringLiteral(",%1,%1,").arg(shownNas)), csv.constData());
+    QVERIFY2(QString::fromUtf8(csv).contains(QStringLiteral(",%1,%1,").arg(shownBox)), csv.constData());
+
+    const QJsonArray hosts = QJsonDocument::fromJson(run({"--format", "json"})).object().value("hosts").toArray();
+    QCOMPARE(hosts.size(), 2);
+    QCOMPARE(hosts[0].toObject().value("name").toString(),
+             QStringLiteral("nas\x1B]52;c;ZWNobyBoaQ==\x07 [HTTP]"));
+    QCOMPARE(hosts[1].toObject().value("stored_name").toString(),
+             QString::fromUtf8("\x1B[2J\x1B[1;1Hbox\xC2\x9B\x7F"));
+}
+
+// A multicast, broadcast or reserved address is no host: refused (exit 2)
+// before anything is sent, whatever the computer's own addresses.
+void TstConsoleOptions::nonHostTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("refused"); // empty: a host address
+    QTest::newRow("multicast") << "224.0.0.1" << "224.0.0.1";
+    QTest::newRow("multicast range") << "239.255.255.1-20" << "239.255.255.1";
+    QTest::newRow("a list with one") << "192.168.1.5,224.0.0.251" << "224.0.0.251";
+    QTest::newRow("reserved") << "240.0.0.1" << "240.0.0.1";
+    QTest::newRow("broadcast class") << "255.255.255.254" << "255.255.255.254";
+    QTest::newRow("this network") << "0.1.2.3" << "0.1.2.3";
+    QTest::newRow("unicast") << "192.168.1.5" << "";
+    QTest::newRow("unicast range") << "10.0.0.1-9" << "";
+    QTest::newRow("the last unicast block") << "223.255.255.1" << "";
+    QTest::newRow("short forms") << "100-154" << "";
+    QTest::newRow("the whole /24") << "" << "";
+}
+
+void TstConsoleOptions::nonHostTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, refused);
+    TScanInput in;
+    ParseScanInput(target, in, QStringLiteral("192.168.1.20"));
+    QVERIFY(in.ipScanMode != ipsInvalid);
+    QCOMPARE(NonHostTargetAddress(in), refused);
+    if (refused.isEmpty())
+        return;
+    // The program itself, in this namespace of loopback alone.
+    QProcess p;
+    p.start(Program(), {"--scan", target, "--preset", "turbo"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Not a host address: ") + refused), qPrintable(err));
+// A file no scan wrote (millions of tiny rows, one huge line) is refused
+// whole in every format: exit 1, the file and the reason on standard error,
+// nothing on standard output.
+void TstConsoleOptions::loadRefusesWhatNoScanWrote_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("reason");
+    const QByteArray rows = QByteArray("\t\t\t\t\r\n").repeated(262145);
+    const QByteArray line = "10.0.0.1\t" + QByteArray(4 * 1024 * 1024, 'x') + "\tFalse\t\tFalse\r\n";
+    for (const char *format : {"text", "json", "csv"}) {
+        QTest::addRow("rows, %s", format) << rows << format << "It has more than 262144 lines.";
+        QTest::addRow("line, %s", format) << line << format << "Line 1 is longer than 4096 characters.";
+    }
+}
+
+void TstConsoleOptions::loadRefusesWhatNoScanWrote()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, format);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString scd = dir.filePath(QStringLiteral("bomb.scd"));
+    QVERIFY(WriteFile(scd, bytes));
+    QProcess p;
+    p.start(Program(), {"--load-scd", scd, "--format", format});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Cannot open file \"%1\". %2").arg(scd, reason)), qPrintable(err));
+    QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstConsoleOptions)

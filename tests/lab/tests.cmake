@@ -19,3 +19,11 @@ add_test(NAME lab_results_formats
           ${PROJECT_SOURCE_DIR}/tests/app/lab_results_formats.py $<TARGET_FILE:dovevezover>)
 set_tests_properties(lab_results_formats PROPERTIES
   FIXTURES_REQUIRED vvlab LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 600)
+
+# A session end (SIGTERM) while the error box of a report given at start is
+# up ends the window program at once.
+add_test(NAME lab_wm_session_end
+  COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${PROJECT_SOURCE_DIR}/tests/with_window_manager
+          sh ${PROJECT_SOURCE_DIR}/tests/app/ui/lab_wm_session_end.sh $<TARGET_FILE:dovevezover>)
+set_tests_properties(lab_wm_session_end PROPERTIES
+  FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)

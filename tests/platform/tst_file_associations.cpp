@@ -1,5 +1,8 @@
 #include "platform/file_associations.h"
 
+#include "reports/html_report.h"
+#include "reports/scan_data_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +27,10 @@ private slots:
     void startupCheck();
     void userChoicesKept();
     void desktopEntryIsValid();
+    void desktopEntryStartsAnyPath_data();
+    void desktopEntryStartsAnyPath();
+    void iconsInstalled();
+    void filesAreTypedOurs();
 
 private:
     void Put(const QString &path, const QString &text);
@@ -122,6 +129,8 @@ void TstFileAssociations::installedRecordsCount()
     const QString system = m_places.DataDirs.first();
     Put(system + "/mime/packages/dovevezover.xml", MimePackage());
     Put(system + "/applications/dovevezover.desktop", DesktopEntry(m_exe));
+    QVERIFY(!IsAssociated(ReportType(), m_exe, m_places)); // no icon yet
+    Put(system + "/icons/hicolor/48x48/apps/dovevezover.png", QStringLiteral("png"));
     QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
     QVERIFY(IsAssociated(ScanDataType(), m_exe, m_places));
     // The check at start writes nothing of the user's.
@@ -172,6 +181,103 @@ void TstFileAssociations::desktopEntryIsValid()
     p.start(validate, {path});
     QVERIFY(p.waitForFinished(10000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+}
+
+void TstFileAssociations::desktopEntryStartsAnyPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("blank") << "Do VE";
+    QTest::newRow("percent") << "100% sure %f %%";
+    QTest::newRow("quote, dollar, backquote") << "a \"q\" $HOME `id`";
+    QTest::newRow("backslash") << "back\\slash \\\"";
+    QTest::newRow("all of them") << "%u \\ \" $x `y` 50%";
+}
+
+// The entry, read by the desktop's own tools, starts the very program with
+// the file, whatever its folder is called.
+void TstFileAssociations::desktopEntryStartsAnyPath()
+{
+    QFETCH(QString, folder);
+    const QString exe = m_dir->filePath(folder + QStringLiteral("/dovevezover"));
+    const QString argsFile = m_dir->filePath(QStringLiteral("args.txt"));
+    Put(exe, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$VV_ARGS_FILE.tmp\" && mv \"$VV_ARGS_FILE.tmp\" \"$VV_ARGS_FILE\"\n"));
+    QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entry = m_dir->filePath(QStringLiteral("dovevezover.desktop"));
+    Put(entry, DesktopEntry(exe));
+
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (!validate.isEmpty()) {
+        QProcess p;
+        p.start(validate, {entry});
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(p.exitCode() == 0 && p.readAllStandardOutput().isEmpty(), qPrintable(Read(entry)));
+    }
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed");
+    const QString file = m_dir->filePath(QStringLiteral("scan 1%.scd"));
+    Put(file, QString());
+    QProcess launch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VV_ARGS_FILE"), argsFile);
+    launch.setProcessEnvironment(env);
+    launch.start(gio, {QStringLiteral("launch"), entry, file});
+    QVERIFY(launch.waitForFinished(10000));
+    QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(argsFile); }, 5000), qPrintable(Read(entry)));
+    QCOMPARE(Read(argsFile), exe + u'\n' + file + u'\n');
+}
+
+void TstFileAssociations::iconsInstalled()
+{
+    QVERIFY(MimePackage().contains("<glob pattern=\"*.htmx\"/>\n    <icon name=\"dovevezover\"/>"));
+    QVERIFY(MimePackage().contains("<glob pattern=\"*.scd\"/>\n    <icon name=\"dovevezover\"/>"));
+    QVERIFY(RegisterWhenMissing(m_exe, m_places));
+    for (int size : {16, 24, 32, 48, 64, 72, 128, 256}) {
+        QFile icon(m_places.DataHome + QStringLiteral("/icons/hicolor/%1x%1/apps/dovevezover.png").arg(size));
+        QVERIFY2(icon.open(QIODevice::ReadOnly), qPrintable(icon.fileName()));
+        QVERIFY(icon.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
+    }
+    // Records of an older registration (without the icon) are written again.
+    QFile::remove(m_places.DataHome + QStringLiteral("/icons/hicolor/48x48/apps/dovevezover.png"));
+    QVERIFY(!IsAssociated(ReportType(), m_exe, m_places));
+    QVERIFY(RegisterWhenMissing(m_exe, m_places));
+    QVERIFY(IsAssociated(ReportType(), m_exe, m_places));
+    Put(m_places.DataHome + "/mime/packages/dovevezover.xml",
+        QString(MimePackage()).remove(QStringLiteral("    <icon name=\"dovevezover\"/>\n")));
+    QVERIFY(!IsAssociated(ScanDataType(), m_exe, m_places));
+}
+
+// What the desktop (GIO) makes of the files the program writes, an empty
+// table among them (GIO calls every empty file text), and the icon it shows.
+void TstFileAssociations::filesAreTypedOurs()
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        QSKIP("gio or update-mime-database is not installed");
+    QVERIFY(Register(ReportType(), m_exe, m_places));
+    QVERIFY(Register(ScanDataType(), m_exe, m_places));
+    const QString empty = m_dir->filePath(QStringLiteral("empty.scd"));
+    QVERIFY(SaveScanData(empty, {}));
+    const QString rows = m_dir->filePath(QStringLiteral("rows.scd"));
+    QVERIFY(SaveScanData(rows, {THostRow(QStringLiteral("192.168.1.20\tnas\tFalse\t\tFalse"))}));
+    const QString report = m_dir->filePath(QStringLiteral("report.htmx"));
+    QVERIFY(WriteHtmlReport(report, THtmlReportData()));
+    for (const auto &[path, type] : {std::pair{empty, ScanDataType().MimeType},
+                                     std::pair{rows, ScanDataType().MimeType},
+                                     std::pair{report, ReportType().MimeType}}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_places.DataHome);
+        p.setProcessEnvironment(env);
+        p.start(gio, {QStringLiteral("info"), QStringLiteral("-a"),
+                      QStringLiteral("standard::content-type,standard::icon"), path});
+        QVERIFY(p.waitForFinished(10000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("standard::content-type: ") + QLatin1String(type)), qPrintable(out));
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("standard::icon: dovevezover(,|\n|$)"))),
+                 qPrintable(out));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFileAssociations)

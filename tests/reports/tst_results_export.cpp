@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <QtTest>
 
-// Results for scripts: each drawn host line becomes one record; JSON and CSV
-// carry every name exactly, whatever characters the network put in it.
+// Results for scripts: each drawn host line becomes one record; JSON
+// carries every name exactly, whatever characters the network put in it,
+// CSV too, but for the control characters it shows and the formulas it
+// keeps a spreadsheet from running.
 class TstResultsExport : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +22,8 @@ private slots:
     void csv();
     void oneHost_data();
     void oneHost();
+    void formulaCells_data();
+    void formulaCells();
 
 private:
     QList<THostRecord> Records(bool hideRandomized, int *hidden = nullptr);
@@ -155,7 +159,7 @@ void TstResultsExport::csv()
                            "no_reply,arp_only,upnp_friendly_name,upnp_manufacturer,upnp_model\r\n";
     QVERIFY(text.startsWith(header));
     QVERIFY(text.endsWith("\r\n"));
-    QVERIFY(text.contains("\r\n192.168.1.20,\"nas, \"\"backup\"\"\r\nbox [HTTP]\",\"nas, \"\"backup\"\"\r\nbox [HTTP]\","
+    QVERIFY(text.contains("\r\n192.168.1.20,\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\",\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\","
                           "00:11:32:00:00:20,\"Synology Incorporated NAS, kamera IP\",false,false,true,false,false,,,\r\n"));
     QVERIFY(text.contains("\r\n192.168.1.60,<script>alert(1)</script> żółw,<script>alert(1)</script> żółw,,,"
                           "false,false,false,true,false,,,\r\n"));
@@ -172,9 +176,9 @@ void TstResultsExport::oneHost_data()
     QTest::addColumn<QString>("csv");     // the line after the header; empty: no record
     QTest::addColumn<QByteArray>("json"); // the host object, compact; empty: none
 
-    QTest::newRow("comma, quote, line break")
+    QTest::newRow("comma, quote, line break (shown)")
         << "192.168.1.20\tnas, \"backup\"\r\nbox [HTTP]\tFalse\t00:11:32:00:00:20\tFalse" << false
-        << "192.168.1.20,\"nas, \"\"backup\"\"\r\nbox [HTTP]\",\"nas, \"\"backup\"\"\r\nbox [HTTP]\",00:11:32:00:00:20,"
+        << "192.168.1.20,\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\",\"nas, \"\"backup\"\"\\x0D\\x0Abox [HTTP]\",00:11:32:00:00:20,"
            "\"Synology Incorporated NAS, kamera IP\",false,false,true,false,false,,,\r\n"
         << QByteArray(R"({"address":"192.168.1.20","arp_only":false,"home_assistant":false,"mac":"00:11:32:00:00:20",)"
                       R"("name":"nas, \"backup\"\r\nbox [HTTP]","no_reply":false,"randomized_mac":false,)"
@@ -254,6 +258,45 @@ void TstResultsExport::oneHost()
     // Non-ASCII text is written as UTF-8, not escaped.
     if (row.contains(QStringLiteral("żółw")))
         QVERIFY(text.contains("żółw"));
+}
+
+// A text a spreadsheet would run (a host named "=1+2") is written with a
+// leading "'" in every text column of the CSV; JSON keeps it as it is.
+void TstResultsExport::formulaCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("equals") << "=1+2" << "'=1+2";
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
+    QTest::newRow("minus") << "-2+3" << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
+    QTest::newRow("tab") << "\t=1+2" << "'\\x09=1+2";
+    QTest::newRow("carriage return") << "\r=1+2" << "'\\x0D=1+2";
+    QTest::newRow("and a comma") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+    QTest::newRow("a sign later on") << "a=b+c-d@e" << "a=b+c-d@e";
+    QTest::newRow("a quote first") << "'=1" << "'=1";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TstResultsExport::formulaCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    THostRecord h;
+    h.Address = QStringLiteral("192.168.1.20");
+    h.MAC = QStringLiteral("00:11:32:00:00:20");
+    h.Name = h.StoredName = h.Vendor = text;
+    h.HasUPnP = true;
+    h.UPnPFriendlyName = h.UPnPManufacturer = h.UPnPModel = text;
+    const QString lines = QString::fromUtf8(ResultsCsv({h}));
+    const QString line = lines.mid(lines.indexOf(QStringLiteral("\r\n")) + 2);
+    QCOMPARE(line, QStringLiteral("192.168.1.20,%1,%1,00:11:32:00:00:20,%1,false,false,false,false,false,%1,%1,%1\r\n")
+                       .arg(cell));
+
+    const QJsonObject host = QJsonDocument::fromJson(ResultsJson({}, {h})).object().value("hosts").toArray()[0].toObject();
+    QCOMPARE(host.value("name").toString(), text);
+    QCOMPARE(host.value("vendor").toString(), text);
+    QCOMPARE(host.value("upnp").toObject().value("model").toString(), text);
 }
 
 QTEST_GUILESS_MAIN(TstResultsExport)

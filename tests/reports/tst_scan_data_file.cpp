@@ -57,8 +57,11 @@ private slots:
     void readsEveryForm_data();
     void readsEveryForm();
     void codePageFileKeepsItsLettersOnResave();
-    void emptyTableIsAnEmptyFile();
+    void emptyTableIsTheMarkAlone();
     void failedLoadLeavesRows();
+    void boundsOfWhatAFileMayBecome_data();
+    void boundsOfWhatAFileMayBecome();
+    void longestRowAScanWritesLoads();
     void failedSaveLeavesTheOldFile();
 };
 
@@ -140,13 +143,17 @@ void TstScanDataFile::codePageFileKeepsItsLettersOnResave()
     QCOMPARE(Texts(again), QStringList{row});
 }
 
-void TstScanDataFile::emptyTableIsAnEmptyFile()
+void TstScanDataFile::emptyTableIsTheMarkAlone()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.scd"));
     QVERIFY(SaveScanData(path, {}));
     QVERIFY(QFile::exists(path));
-    QCOMPARE(Bytes(path), QByteArray());
+    // The mark alone, so that the desktop does not type it as text.
+    QCOMPARE(Bytes(path), QByteArray("\xEF\xBB\xBF"));
+    THostList back = Table(kRows);
+    QVERIFY(LoadScanData(path, back));
+    QCOMPARE(back.size(), 0);
 }
 
 void TstScanDataFile::failedLoadLeavesRows()
@@ -167,6 +174,80 @@ void TstScanDataFile::failedLoadLeavesRows()
     QVERIFY2(error.contains(fifoPath) && error.contains(QStringLiteral("not a regular file")), qPrintable(error));
     QVERIFY(!fifo.Unblocked());
     QCOMPARE(Texts(rows), kRows);
+}
+
+// A file under the byte cap may still be millions of rows or one huge line:
+// it is refused whole, naming the file and the bound, and the rows stay.
+void TstScanDataFile::boundsOfWhatAFileMayBecome_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");     // rows loaded, or -1: refused
+    QTest::addColumn<QString>("reason");
+    const QByteArray minimal = "\t\t\t\t\r\n"; // the smallest complete row
+    const qsizetype n = kMaxScanDataRows;
+    const QString tooMany = QStringLiteral("It has more than %1 lines.").arg(n);
+    QTest::newRow("as many rows as allowed") << minimal.repeated(n) << int(n) << QString();
+    QTest::newRow("one row more") << minimal.repeated(n + 1) << -1 << tooMany;
+    QTest::newRow("last row without a break") << minimal.repeated(n) + "\t\t\t\t" << -1 << tooMany;
+    QTest::newRow("empty lines count") << QByteArray("\n").repeated(n + 1) << -1 << tooMany;
+    QTest::newRow("lone CRs count") << QByteArray("\r").repeated(n + 1) << -1 << tooMany;
+    QTest::newRow("UTF-16 rows") << Utf16(QString::fromLatin1(minimal.repeated(n + 1)), true) << -1 << tooMany;
+
+    const QString row = QStringLiteral("10.0.0.1\t%1\tFalse\t\tFalse\r\n");
+    const qsizetype room = kMaxScanDataLineChars - row.size() + 4; // what the name may take
+    const QString tooLong = QStringLiteral("Line 2 is longer than %1 characters.").arg(kMaxScanDataLineChars);
+    QTest::newRow("line as long as allowed")
+        << (row.arg(u'a') + row.arg(QString(room, u'n'))).toUtf8() << 2 << QString();
+    QTest::newRow("one character more")
+        << (row.arg(u'a') + row.arg(QString(room + 1, u'n'))).toUtf8() << -1 << tooLong;
+    // Characters, not bytes: two-byte letters fill a line no sooner.
+    QTest::newRow("characters, not bytes")
+        << (row.arg(u'a') + row.arg(QString(room, QChar(0x17C)))).toUtf8() << 2 << QString();
+    QTest::newRow("one long line without a break")
+        << "10.0.0.1\tx\tFalse\t\tFalse\r\n" + QByteArray(8 * 1024 * 1024, 'x') << -1 << tooLong;
+}
+
+void TstScanDataFile::boundsOfWhatAFileMayBecome()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.scd"));
+    Write(path, bytes);
+    THostList back = Table(kRows);
+    QString error;
+    const bool loaded = LoadScanData(path, back, &error);
+    if (rows >= 0) {
+        QVERIFY2(loaded, qPrintable(error));
+        QCOMPARE(back.size(), rows);
+        return;
+    }
+    QVERIFY(!loaded);
+    QCOMPARE(error, QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    QCOMPARE(Texts(back), kRows);
+}
+
+// The bounds leave room: the longest row a scan can write (names cut at
+// 256 characters, a UPnP row with three of them and a vendor) loads back.
+void TstScanDataFile::longestRowAScanWritesLoads()
+{
+    const QString name(256, QChar(0x6C49)); // a name in a script of its own
+    const QString vendor = QStringLiteral("Beijing National Railway Research & Design Institute of Signal & "
+                                          "Communication Group Co..Ltd.");
+    const QString longest = QStringList{QStringLiteral("255.255.255.255"), name + QStringLiteral(" [HTTP]"),
+                                        QStringLiteral("False"), QStringLiteral("AA:BB:CC:DD:EE:FF"),
+                                        QStringLiteral("False"),
+                                        QStringList{name, name, name, vendor}.join(QStringLiteral(" / "))}
+                                .join(u'\t');
+    QVERIFY(longest.size() < kMaxScanDataLineChars / 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.scd"));
+    QVERIFY(SaveScanData(path, Table({longest, longest})));
+    THostList back;
+    QString error;
+    QVERIFY2(LoadScanData(path, back, &error), qPrintable(error));
+    QCOMPARE(Texts(back), QStringList({longest, longest}));
 }
 
 void TstScanDataFile::failedSaveLeavesTheOldFile()

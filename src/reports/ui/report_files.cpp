@@ -73,6 +73,8 @@ void TReportFiles::OpenStartupReport()
     if (!file.isFile() || file.suffix().compare(QLatin1String("htmx"), Qt::CaseInsensitive) != 0)
         return;
     ShowReport(args.at(1));
-    if (m_window)
+    // A session end while the error box was up closed the window as well:
+    // only a window still open is minimized, a closed one stays closed.
+    if (m_window && m_window->isVisible())
         m_window->showMinimized();
 }

@@ -319,6 +319,16 @@ void TfrmWebBorwser::EdgeBrowser1NewWindowRequested(QWebEngineNewWindowRequest &
     const QString text = url.toString();
     Edit1->setText(text);
     if (text.left(4).compare(QLatin1String("wol:"), Qt::CaseInsensitive) == 0) {
+        // Only the user's click on a report's link wakes a host. A report
+        // runs no script, so a request from it that the user made is that
+        // click; a host page's script (window.open, timers, a click handler
+        // of its own) never sends a packet.
+        const bool fromReport = m_page && IsLocalPage(m_page->url());
+        if (!fromReport || !request.isUserInitiated()) {
+            qCDebug(lcReport) << "viewer refused to wake" << text << "for" << (m_page ? m_page->url() : QUrl())
+                              << (request.isUserInitiated() ? "(a click)" : "(no click)");
+            return;
+        }
         const QString mac = text.mid(4);
         qCDebug(lcReport) << "viewer wakes" << mac;
         if (m_sendWake)

@@ -6,8 +6,12 @@
 #include "results/ui/log_controller.h"
 #include "scan/scan_session.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +21,21 @@ const TFileKind kScanDataFile{QStringLiteral("(Scan Data  Files *.scd)"), QStrin
 constexpr int kStartupLoadDelayMs = 500;
 
 } // namespace
+
+// A /16's rows take a few hundred milliseconds to read and parse.
+bool LoadScanDataOffUiThread(const QString &fileName, THostList &rows, QString *error)
+{
+    bool loaded = false;
+    std::unique_ptr<QThread> reader(
+        QThread::create([&] { loaded = LoadScanData(fileName, rows, error); }));
+    QEventLoop wait;
+    QObject::connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    reader->start();
+    if (!reader->isFinished())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    reader->wait();
+    return loaded;
+}
 
 TScanDataFiles::TScanDataFiles(TScanSession *session, TLogController *log, TZtFormSR *settings,
                                QWidget *window, QToolButton *btnOpenScanData, QObject *parent)
@@ -57,7 +76,7 @@ bool TScanDataFiles::LoadScanDataFile(const QString &fileName)
 {
     THostList rows;
     QString error;
-    if (!LoadScanData(fileName, rows, &error)) {
+    if (!LoadScanDataOffUiThread(fileName, rows, &error)) {
         ShowErrorBox(error);
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/host_row.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,6 +11,11 @@ class QWidget;
 class TLogController;
 class TScanSession;
 class TZtFormSR;
+
+// LoadScanData on a thread of its own while the calling (UI) thread keeps
+// painting and running its timers; clicks and keys wait until it is done,
+// so nothing the user does can start another load or a run in between.
+bool LoadScanDataOffUiThread(const QString &fileName, THostList &rows, QString *error = nullptr);
 
 // The scan data file's commands: "Save SCAN data" from the log's menu, the
 // main window's "Load scan data from file" button, and the load of a file

@@ -5,11 +5,13 @@
 #include "scan/scan_session.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -33,6 +35,89 @@ TLogController::TLogController(TScanSession *session, THostActions *hostActions,
     connect(m_w.cbxShowMACs, &QCheckBox::toggled, this, &TLogController::cbxShowMACsClick);
     connect(m_w.btnIpHelp, &QToolButton::clicked, this, &TLogController::btnIpHelpClick);
     connect(m_session, &TScanSession::completed, this, &TLogController::RenderHostLog);
+    m_drawTimer = new QTimer(this);
+    m_drawTimer->setObjectName(QStringLiteral("LogDrawTimer"));
+    m_drawTimer->setInterval(0);
+    connect(m_drawTimer, &QTimer::timeout, this, [this] { DrawNextPart(kMinRowsPerPart); });
+}
+
+void TLogController::StopDrawing()
+{
+    m_drawTimer->stop();
+    m_drawing.reset();
+}
+
+void TLogController::ShowHiddenCount(int hidden)
+{
+    m_w.lbRandomMacCnt->setText(QStringLiteral("Randomized MACs hidden: %1").arg(hidden));
+    m_w.lbRandomMacCnt->setVisible(hidden > 0);
+    m_w.lbTrojkat->setVisible(hidden > 0);
+}
+
+void TLogController::DrawNextPart(qsizetype minRows)
+{
+    QTextEdit *log = m_w.MemoLog;
+    QTextDocument *doc = log->document();
+    if (!m_drawing || doc->revision() != m_revision || doc->characterCount() != m_characters
+        || m_session->HostList().size() != m_rowCount) {
+        StopDrawing();
+        return;
+    }
+    QElapsedTimer part;
+    part.start();
+    // Steps of a few dozen rows, each one edit step, until the time is up.
+    constexpr qsizetype kStep = 25;
+    const qsizetype first = m_nextRow;
+    QList<TLogLine> lines;
+    lines.reserve(kStep);
+    while (m_nextRow < m_rowCount && (m_nextRow - first < minRows || !part.hasExpired(kPartMs))) {
+        lines.clear();
+        const qsizetype to = qMin(m_rowCount, m_nextRow + kStep);
+        for (; m_nextRow < to; ++m_nextRow) {
+            TLogLine line;
+            if (!m_session->ComposeLogLine(*m_drawing, m_nextRow, line))
+                continue;
+            lines << std::move(line);
+            m_lastDrawnRow = m_nextRow;
+        }
+        AppendLogLines(log, lines, m_linesDrawn > 0);
+        m_linesDrawn += lines.size();
+    }
+    const bool done = m_nextRow >= m_rowCount;
+    // The last row hidden: the text ends with a line break.
+    if (done && m_linesDrawn > 0 && m_lastDrawnRow != m_rowCount - 1)
+        AppendLogBreak(log);
+    m_revision = doc->revision();
+    m_characters = doc->characterCount();
+    ShowHiddenCount(m_drawing->HiddenRandomCount);
+    PlaceCaret(done);
+    if (!done) {
+        m_drawTimer->start();
+        return;
+    }
+    StopDrawing();
+    emit drawingFinished();
+}
+
+void TLogController::PlaceCaret(bool atEnd)
+{
+    if (m_caretPlaced)
+        return;
+    QTextEdit *log = m_w.MemoLog;
+    const QTextBlock line = log->document()->findBlockByNumber(SavedCaretLine);
+    // The last line may still be on its way: the caret waits for its line.
+    const bool lineDrawn = line.isValid() && (atEnd || line.next().isValid());
+    if (lineDrawn) {
+        log->setTextCursor(QTextCursor(line));
+    } else if (atEnd) {
+        QTextCursor end(log->document());
+        end.movePosition(QTextCursor::End);
+        log->setTextCursor(end);
+        log->setTextColor(CaretText);
+    } else {
+        return;
+    }
+    m_caretPlaced = true;
 }
 
 void TLogController::AttachLogMenu(bool on)
@@ -44,6 +129,7 @@ void TLogController::AttachLogMenu(bool on)
 
 void TLogController::BeginRun(bool clearAll)
 {
+    StopDrawing();
     if (ClearLogOnNextScan) {
         m_w.MemoLog->clear();
         ClearLogOnNextScan = false;
@@ -65,6 +151,8 @@ void TLogController::BeginRun(bool clearAll)
 
 void TLogController::BeginRefresh()
 {
+    // The refresh changes rows under a drawing still under way.
+    StopDrawing();
     ScrollBarsOn(m_w.MemoLog);
     SavedCaretLine = m_w.MemoLog->textCursor().blockNumber();
     AttachLogMenu(false);
@@ -78,6 +166,7 @@ void TLogController::CancelRun()
 
 void TLogController::RenderHostLog()
 {
+    StopDrawing();
     QTextEdit *log = m_w.MemoLog;
     log->clear();
     ScrollBarsOn(log);
@@ -85,14 +174,12 @@ void TLogController::RenderHostLog()
     log->setLineWrapMode(QTextEdit::NoWrap);
 
     m_session->FinishResults();
-    const TComposedLog composed =
-        m_session->ComposeLog(m_w.cbxShowMACs->isChecked(), m_w.cbxRandomMacDisable->isChecked());
-    DrawComposedLog(log, composed);
-
-    const int hidden = composed.HiddenRandomCount;
-    m_w.lbRandomMacCnt->setText(QStringLiteral("Randomized MACs hidden: %1").arg(hidden));
-    m_w.lbRandomMacCnt->setVisible(hidden > 0);
-    m_w.lbTrojkat->setVisible(hidden > 0);
+    m_drawing = std::make_unique<THostLogComposer>(
+        m_session->LogComposer(m_w.cbxShowMACs->isChecked(), m_w.cbxRandomMacDisable->isChecked()));
+    m_nextRow = 0;
+    m_rowCount = m_session->HostList().size();
+    m_linesDrawn = 0;
+    m_lastDrawnRow = -1;
 
     log->setTextColor(CaretText);
     AttachLogMenu(true);
@@ -100,9 +187,12 @@ void TLogController::RenderHostLog()
     if (!log->updatesEnabled())
         log->setUpdatesEnabled(true);
 
-    const QTextBlock line = log->document()->findBlockByNumber(SavedCaretLine);
-    if (line.isValid())
-        log->setTextCursor(QTextCursor(line));
+    // The first part now (a table of one network is all of it), the rest
+    // a part per turn of the event loop.
+    m_caretPlaced = false;
+    m_revision = log->document()->revision();
+    m_characters = log->document()->characterCount();
+    DrawNextPart(kFirstPartRows);
 }
 
 void TLogController::cbxShowMACsClick()
@@ -121,6 +211,7 @@ void TLogController::btnIpHelpClick()
     // The log no longer shows hosts: a right click must not offer to
     // refresh one (that would redraw the log under the typing).
     AttachLogMenu(false);
+    StopDrawing();
     m_w.MemoLog->clear();
     // A close request raises the flag and ends the whole help, not just a row.
     TypewriterStop = false;

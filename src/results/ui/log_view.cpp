@@ -28,16 +28,18 @@ QTextCharFormat SegmentFormat(const TLogSegment &segment, const QTextCharFormat 
     return f;
 }
 
-void DrawComposedLog(QTextEdit *log, const TComposedLog &composed)
+void AppendLogLines(QTextEdit *log, const QList<TLogLine> &lines, bool breakFirst)
 {
-    if (!log)
+    if (!log || lines.isEmpty())
         return;
     QTextCursor c(log->document());
     c.movePosition(QTextCursor::End);
     // One edit step: the document is laid out once, not after every piece.
     c.beginEditBlock();
-    for (int i = 0; i < composed.Lines.size(); ++i) {
-        for (const TLogSegment &s : composed.Lines[i].Segments) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 || breakFirst)
+            c.insertBlock();
+        for (const TLogSegment &s : lines[i].Segments) {
             if (s.Kind == TLogSegment::TKind::Icon) {
                 // The snippet leaves its text attributes in effect after it.
                 InsertEmbeddedSnippetAt(log, c, s.Icon);
@@ -46,10 +48,28 @@ void DrawComposedLog(QTextEdit *log, const TComposedLog &composed)
             // Plain text only: a host name is never read as markup.
             c.insertText(s.Text, SegmentFormat(s, c.charFormat()));
         }
-        if (i + 1 < composed.Lines.size() || composed.EndsWithBreak)
-            c.insertBlock();
     }
     c.endEditBlock();
+}
+
+void AppendLogBreak(QTextEdit *log)
+{
+    if (!log)
+        return;
+    QTextCursor c(log->document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock();
+}
+
+void DrawComposedLog(QTextEdit *log, const TComposedLog &composed)
+{
+    if (!log)
+        return;
+    AppendLogLines(log, composed.Lines, false);
+    if (composed.EndsWithBreak)
+        AppendLogBreak(log);
+    QTextCursor c(log->document());
+    c.movePosition(QTextCursor::End);
     log->setTextCursor(c);
 }
 

@@ -21,7 +21,16 @@ QTextCharFormat SegmentFormat(const TLogSegment &segment, const QTextCharFormat 
 // Appends a composed host log at the end of `log`: one block per line, icons
 // as embedded snippets, texts always as plain text. A line break follows
 // every line but the last, and the last too when the log ends with one.
+// The caret goes to the end.
 void DrawComposedLog(QTextEdit *log, const TComposedLog &composed);
+
+// Appends `lines` at the end of `log` as one edit step, as DrawComposedLog
+// draws them, with a line break between two lines and, when `breakFirst` is
+// set, before the first; the caret stays where it is. A large log is drawn
+// a part at a time this way (see TLogController).
+void AppendLogLines(QTextEdit *log, const QList<TLogLine> &lines, bool breakFirst);
+// Appends a line break (after the last line, when the last row was hidden).
+void AppendLogBreak(QTextEdit *log);
 
 // Types `Msg` into `myMemo` character by character behind a "_" cursor,
 // handling pending events and pausing `DelayMS` between characters (the

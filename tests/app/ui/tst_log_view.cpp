@@ -5,10 +5,15 @@
 #include "results/ui/host_actions.h"
 #include "results/ui/log_controller.h"
 #include "results/ui/log_view.h"
+#include "reports/scan_data_file.h"
+#include "reports/ui/scan_data_files.h"
+#include "support/file_and_rows.h"
 #include "support/find_widget.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -54,6 +59,56 @@ QList<QList<TPiece>> Pieces(const QTextDocument *doc)
     return out;
 }
 
+// `count` rows as a /16 scan writes them: named hosts with a MAC and a
+// vendor, nameless ones, ARP-only ones.
+QStringList ScanRows(int count)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i) {
+        const QString ip = QStringLiteral("10.0.%1.%2").arg(i >> 8).arg(i & 0xFF);
+        const QString mac = QStringLiteral("00:1A:2B:%1:%2:%3")
+                                .arg(i >> 16, 2, 16, QLatin1Char('0'))
+                                .arg((i >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
+                                .toUpper();
+        switch (i % 3) {
+        case 0:
+            rows << ip + QStringLiteral("\thost-%1.lan\tFalse\t").arg(i) + mac + QStringLiteral("\tFalse\tLab Vendor Inc.");
+            break;
+        case 1:
+            rows << ip + u'\t' + ip + QStringLiteral(" AS_HOST\tFalse\t\tFalse");
+            break;
+        default:
+            rows << ip + QStringLiteral("\tno host name [ARP]\tFalse\t") + mac + QStringLiteral("\tTrue\t");
+        }
+    }
+    return rows;
+}
+
+// A timer that must keep ticking: the longest time between two of its ticks
+// is the longest the UI thread was held.
+class TUiProbe {
+public:
+    TUiProbe()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            Longest = qMax(Longest, now - m_last);
+            m_last = now;
+            ++Ticks;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 Longest = 0;
+    int Ticks = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
 
 } // namespace
 
@@ -66,6 +121,10 @@ private slots:
     void caretBackAfterShowMacs();
     void ipHelpText();
     void typewriterOutlivesItsEdit();
+    void partsDrawWhatOneDrawingDraws_data();
+    void partsDrawWhatOneDrawingDraws();
+    void largeTableIsDrawnInParts();
+    void newerLogEndsAPendingDrawing();
 };
 
 void TestLogView::drawSegments_data()
@@ -265,6 +324,162 @@ void TestLogView::typewriterOutlivesItsEdit()
     TypewriterDisplay(edit, QStringLiteral("a long enough text to be typed"), Qt::green, Qt::red, {},
                       QStringLiteral("Consolas"), 12, 5, stop);
     // Reaching this line is the test: the edit went away between characters.
+}
+
+void TestLogView::partsDrawWhatOneDrawingDraws_data()
+{
+    QTest::addColumn<bool>("hideLast");
+    QTest::newRow("last line drawn") << false;
+    QTest::newRow("last row hidden") << true;
+}
+
+// Lines appended a few at a time make the very document one drawing makes.
+void TestLogView::partsDrawWhatOneDrawingDraws()
+{
+    QFETCH(bool, hideLast);
+    THostList rows;
+    for (const QString &r : ScanRows(40))
+        rows << THostRow(r);
+    rows << THostRow(QStringLiteral("10.0.1.1\tha\tTrue\tDC:A6:32:00:00:50\tFalse\t"))
+         << THostRow(QStringLiteral("10.0.1.2\tweb [HTTP]\tFalse\t5A:11:22:33:44:55\tFalse"));
+    TRenderOptions options;
+    options.ShowMacs = true;
+    options.HideRandomized = hideLast; // the last row's MAC is a randomized one
+    options.PcIP = QStringLiteral("10.0.0.7");
+    options.PcMAC = QStringLiteral("020000000010");
+    const TMacVendorTable vendors;
+    THostList once = rows;
+    const TComposedLog composed = ComposeHostLog(once, vendors, options);
+    QCOMPARE(composed.EndsWithBreak, hideLast);
+    QTextEdit whole;
+    DrawComposedLog(&whole, composed);
+
+    QTextEdit parts;
+    THostList inParts = rows;
+    THostLogComposer composer(vendors, options);
+    qsizetype drawn = 0;
+    qsizetype last = -1;
+    for (qsizetype from = 0; from < inParts.size(); from += 3) {
+        QList<TLogLine> lines;
+        for (qsizetype j = from; j < qMin(from + 3, inParts.size()); ++j) {
+            TLogLine line;
+            if (composer.ComposeLine(inParts, j, line)) {
+                lines << line;
+                last = j;
+            }
+        }
+        AppendLogLines(&parts, lines, drawn > 0);
+        drawn += lines.size();
+    }
+    if (last != inParts.size() - 1)
+        AppendLogBreak(&parts);
+    QCOMPARE(composer.HiddenRandomCount, composed.HiddenRandomCount);
+    QCOMPARE(Texts(inParts), Texts(once));
+    QCOMPARE(parts.document()->blockCount(), whole.document()->blockCount());
+    QCOMPARE(parts.toHtml(), whole.toHtml());
+}
+
+// A table far larger than one network's is drawn a part per turn of the
+// event loop: the window answers in between, every line arrives, in order,
+// and the caret stays on the first line. VV_LOG_SCD_FILE names a file to
+// load instead (the benchmark's 65,534 rows); the longest UI stall is printed.
+void TestLogView::largeTableIsDrawnInParts()
+{
+    TForm1 form(nullptr, LoopbackInterface());
+    W<QCheckBox>(&form, "cbxHidePhantomHostsARP")->setChecked(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTemporaryDir dir;
+    QString file = qEnvironmentVariable("VV_LOG_SCD_FILE");
+    if (file.isEmpty()) {
+        file = dir.filePath(QStringLiteral("large.scd"));
+        THostList rows;
+        for (const QString &r : ScanRows(10000))
+            rows << THostRow(r);
+        QVERIFY(SaveScanData(file, rows));
+    }
+    auto *log = Child<TLogController>(&form);
+    QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
+    QSignalSpy finished(log, &TLogController::drawingFinished);
+
+    TUiProbe probe;
+    QTest::qWait(20);
+    QElapsedTimer clock;
+    clock.start();
+    bool loaded = false;
+    int blocksAtReturn = 0;
+    bool pendingAtReturn = false;
+    // Loaded from the event loop, as the button and the start-up timer do.
+    QTimer::singleShot(0, &form, [&] {
+        loaded = Child<TScanDataFiles>(&form)->LoadScanDataFile(file);
+        blocksAtReturn = doc->blockCount();
+        pendingAtReturn = log->DrawingPending();
+    });
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 240000));
+    const qint64 drawnMs = clock.elapsed();
+    QTest::qWait(50); // the last part's layout and paint
+    const int rowCount = int(form.Session().HostList().size());
+    qInfo("%d rows drawn in %lld ms, longest UI gap %lld ms", rowCount, drawnMs, probe.Longest);
+
+    QVERIFY(loaded);
+    QVERIFY(rowCount > TLogController::kFirstPartRows);
+    QVERIFY(pendingAtReturn);
+    QVERIFY2(blocksAtReturn < rowCount, qPrintable(QString::number(blocksAtReturn)));
+    QVERIFY(blocksAtReturn >= TLogController::kFirstPartRows);
+    QVERIFY(!log->DrawingPending());
+    QCOMPARE(doc->blockCount(), rowCount);
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        ++n;
+        const QString number = QString::asprintf("[%.3d] ", n);
+        QVERIFY2(b.text().startsWith(number), qPrintable(b.text()));
+        QVERIFY2(b.text().mid(number.size()).startsWith(form.Session().HostList().at(n - 1).IP()),
+                 qPrintable(b.text()));
+    }
+    QCOMPARE(W<QTextEdit>(&form, "MemoLog")->textCursor().blockNumber(), 0);
+    QVERIFY(log->LogMenuAttached());
+}
+
+// What else changes the log ends a drawing still under way: a newer drawing
+// shows only its own lines, a run's clearing stays clear.
+void TestLogView::newerLogEndsAPendingDrawing()
+{
+    TForm1 form(nullptr, LoopbackInterface());
+    W<QCheckBox>(&form, "cbxHidePhantomHostsARP")->setChecked(true);
+    auto *log = Child<TLogController>(&form);
+    QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
+    const auto table = [](const QStringList &texts) {
+        THostList rows;
+        for (const QString &r : texts)
+            rows << THostRow(r);
+        return rows;
+    };
+
+    form.Session().ReplaceHostList(table(ScanRows(20000)));
+    log->RenderHostLog();
+    QVERIFY(log->DrawingPending());
+    form.Session().ReplaceHostList(table(ScanRows(2)));
+    log->RenderHostLog();
+    QVERIFY(!log->DrawingPending());
+    QTest::qWait(50);
+    QCOMPARE(doc->blockCount(), 2);
+
+    form.Session().ReplaceHostList(table(ScanRows(20000)));
+    log->RenderHostLog();
+    QVERIFY(log->DrawingPending());
+    log->BeginRun(true);
+    log->CancelRun();
+    QTest::qWait(50);
+    QVERIFY(!log->DrawingPending());
+    QVERIFY(doc->isEmpty());
+
+    // Anything else that rewrites the log (the welcome text) ends it too.
+    log->RenderHostLog();
+    QVERIFY(log->DrawingPending());
+    W<QTextEdit>(&form, "MemoLog")->setPlainText(QStringLiteral("welcome"));
+    QTest::qWait(50);
+    QVERIFY(!log->DrawingPending());
+    QCOMPARE(doc->toPlainText(), QStringLiteral("welcome"));
 }
 
 QTEST_MAIN(TestLogView)

@@ -6,6 +6,7 @@
 #include "base/text_file.h"
 #include "platform/settings_store.h"
 #include "platform/temp_dir.h"
+#include "reports/scan_data_file.h"
 #include "reports/show_report.h"
 #include "reports/ui/file_dialog.h"
 #include "reports/ui/report_files.h"
@@ -63,11 +64,13 @@ private slots:
     void saveScanDataFromTheMenu();
     void cancelledDialogChangesNothing();
     void loadScanDataWithTheButton();
+    void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
     void scanDataGivenAtStart();
     void saveReportFromTheMenu();
     void openReportWithTheButton();
     void reportGivenAtStart();
+    void sessionEndsWhileAStartReportFails();
     void reportsGoToTheViewerOnceItRuns();
 
 private:
@@ -202,17 +205,36 @@ void TstFileCommands::loadScanDataWithTheButton()
     QCOMPARE(TSettingsStore().ReadText(QStringLiteral("open_scd_file"), {}), m_dir->path() + QLatin1Char('/'));
 }
 
+void TstFileCommands::failedLoadChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: the file is not there
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.scd" << QByteArray() << "No such file";
+    // More than a scan ever writes: refused before a row is made.
+    QTest::newRow("too many rows") << "rows.scd" << QByteArray("\t\t\t\t\r\n").repeated(kMaxScanDataRows + 1)
+                                   << QStringLiteral("It has more than %1 lines.").arg(kMaxScanDataRows);
+    QTest::newRow("too long a line") << "line.scd" << QByteArray(kMaxScanDataLineChars + 1, 'x')
+                                     << QStringLiteral("Line 1 is longer than %1 characters.").arg(kMaxScanDataLineChars);
+}
+
 void TstFileCommands::failedLoadChangesNothing()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     m_form->Session().ReplaceHostList(Table(kRows));
     auto *memo = W<QTextEdit>(m_form.get(), "MemoLog");
     const QString before = memo->toHtml();
-    m_answer = m_dir->filePath(QStringLiteral("missing.scd"));
+    m_answer = m_dir->filePath(name);
+    if (!bytes.isNull()) {
+        QFile f(m_answer);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
     W<QToolButton>(m_form.get(), "btnOpenScanData")->click();
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].Icon, QMessageBox::Critical);
-    QVERIFY2(m_boxes[0].Text.contains(m_answer) && m_boxes[0].Text.contains(QStringLiteral("No such file")),
-             qPrintable(m_boxes[0].Text));
+    QVERIFY2(m_boxes[0].Text.contains(m_answer) && m_boxes[0].Text.contains(reason), qPrintable(m_boxes[0].Text));
     QCOMPARE(Texts(m_form->Session().HostList()), kRows);
     QCOMPARE(memo->toHtml(), before);
     QVERIFY(Child<TLogController>(m_form.get())->ClearLogOnNextScan);
@@ -318,6 +340,33 @@ void TstFileCommands::reportGivenAtStart()
     QCOMPARE(Child<TReportViewer>(m_form.get())->CurrentReportPath(), report);
     QVERIFY(QTest::qWaitFor([&] { return m_form->isMinimized(); }, 2000));
     QVERIFY(!Opened().isEmpty() || Child<TReportViewer>(m_form.get())->EdgeBrowserCreated());
+}
+
+// A report given at start that cannot be shown puts up the error box; a
+// session end (a termination signal) then closes the box and the window, and
+// the window does not come back minimized.
+void TstFileCommands::sessionEndsWhileAStartReportFails()
+{
+    const QString report = m_dir->filePath(QStringLiteral("huge.htmx"));
+    QFile huge(report);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(kMaxTextFileBytes * 2)); // sparse: too large to read
+    huge.close();
+    SetMessageBoxHook([this](const TMessageBoxRequest &r) {
+        m_boxes << r;
+        m_form->EndSessionClose();
+        return QMessageBox::Ok;
+    });
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto *files = Child<TReportFiles>(m_form.get());
+    files->StartupArguments = {QStringLiteral("dovevezover"), report};
+    files->OpenStartupReport();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].Caption, QStringLiteral(" BŁĄD !"));
+    QTest::qWait(200);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->isMinimized());
 }
 
 // The web view starts with the first report, not with the window: a saved

@@ -64,6 +64,7 @@ private slots:
     void reportPageRunsAndReachesNothing();
     void linksOfAReport();
     void hostPagesAreBrowsedNormally();
+    void hostPagesNeverWake();
     void openFileLocation();
     void closingBringsTheMainWindowBack();
     void alwaysOnTopIsKept();
@@ -341,6 +342,38 @@ void TstReportViewer::hostPagesAreBrowsedNormally()
     QCOMPARE(W<QTabWidget>(m_window, "PageControl")->tabText(0), QStringLiteral(" Router admin"));
     QCOMPARE(W<QLineEdit>(m_window, "Edit1")->text(), m_server->Url("/"));
     QCOMPARE(AddressColor(), kGrey);
+}
+
+// A host page tries every way to send a wake-up without the user: a new
+// window from its script at once and from timers (a flood), an address
+// change, and a click handler of its own behind what looks like a link.
+// Even the user's click on a page's own "wol:" link sends nothing: only a
+// report's links wake. Nothing reaches the sender in any case.
+void TstReportViewer::hostPagesNeverWake()
+{
+    CreateViewer();
+    m_server->SetPage(QStringLiteral("/"),
+                      "<html><head><title>Wake</title></head><body>\n"
+                      "<p><a id=\"link\" href=\"wol:11:22:33:44:55:01\" target=\"_blank\">link</a></p>\n"
+                      "<p><a id=\"handler\" href=\"#\" onclick=\"window.open('wol:11:22:33:44:55:02');"
+                      " return false;\">handler</a></p>\n"
+                      "<script>\n"
+                      "window.open('wol:11:22:33:44:55:03');\n"
+                      "var n = 0;\n"
+                      "var flood = setInterval(function () {\n"
+                      "  window.open('wol:11:22:33:44:55:04', '_blank');\n"
+                      "  if (++n == 10) { clearInterval(flood); document.title = 'Flood done';"
+                      " location.href = 'wol:11:22:33:44:55:05'; }\n"
+                      "}, 5);\n"
+                      "</script></body></html>\n");
+    QVERIFY(m_viewer->ShowPage(QUrl(m_server->Url("/"))));
+    QVERIFY(WaitLoaded());
+    QVERIFY(QTest::qWaitFor([&] { return m_view->title() == QLatin1String("Flood done"); }, 20000));
+    ClickElement(QStringLiteral("link"));
+    ClickElement(QStringLiteral("handler"));
+    QTest::qWait(1000);
+    QCOMPARE(m_woken, QStringList{});
+    QCOMPARE(m_view->url(), QUrl(m_server->Url("/")));
 }
 
 void TstReportViewer::openFileLocation()
