@@ -166,7 +166,14 @@ void TForm1::ConnectControllers()
             &TReportFiles::SaveallasHTMLReport1Click);
     connect(m_hostActions, &THostActions::saveScanDataRequested, m_scanDataFiles,
             &TScanDataFiles::SaveSCANdata1Click);
-    m_hostActions->SetPageViewer([this](const QUrl &url) { return m_viewer->ShowPage(url); });
+    // A host's page goes to the viewer (started for it when needed), or to
+    // the default browser when the viewer cannot show pages.
+    m_hostActions->SetPageViewer([this](const QUrl &url) {
+        if (!TReportViewer::Built())
+            return false;
+        m_viewer->ShowPageOr(url, [this, url] { m_hostActions->OpenUrl(url); });
+        return true;
+    });
 
     TInstanceHandOffWidgets front;
     front.MainWindow = this;
@@ -310,8 +317,10 @@ void TForm1::FormShow()
         m_scanDataFiles->StartLoadAtStart(QCoreApplication::arguments().value(1));
     }
     m_update->FormShow();
-    // The window is up first; the web engine starts from the event loop.
-    m_viewer->CreateLater();
+    // The web engine starts when a page is to be shown; a report given at
+    // start is, once the window is up.
+    if (StartedWithReport)
+        m_viewer->CreateLater();
     KeepFormOnScreen(this);
 }
 

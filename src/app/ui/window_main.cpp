@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QSessionManager>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace {
 
@@ -47,11 +48,6 @@ int main(int argc, char *argv[])
     TZtOneInstance instance;
     if (HandOverToRunningInstance(instance, QCoreApplication::arguments()))
         return 0;
-    // The desktop opens reports and scan data files with this program; a
-    // moved program registers again. An installed one finds the system's
-    // records and writes nothing.
-    FileAssociations::RegisterWhenMissing(LauncherPath());
-
     TForm1 form;
     form.AttachOneInstance(&instance);
     // The session manager asks for the data at checkpoints as well as at
@@ -65,6 +61,11 @@ int main(int argc, char *argv[])
                      [&form](int) { form.EndSessionClose(); });
 
     form.show();
+    // The desktop opens reports and scan data files with this program; a
+    // moved program registers again. An installed one finds the system's
+    // records and writes nothing. Checked once the window is up: writing the
+    // records refreshes the desktop's databases, which takes a while.
+    QTimer::singleShot(0, &form, [] { FileAssociations::RegisterWhenMissing(LauncherPath()); });
     const int rc = app.exec();
     // An abandoned share listing may still be inside the SMB library; it
     // ends by its own time-out, and the library must not be torn down under it.

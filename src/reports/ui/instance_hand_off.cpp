@@ -96,7 +96,7 @@ void TInstanceHandOff::ShowHandedReport(const QString &path)
     if (m_w.MainWindow)
         m_w.MainWindow->showMinimized();
     // Without the web view the report went to the default browser.
-    BringToFront(m_viewer->Window());
+    m_viewer->WhenCreated([this] { BringToFront(m_viewer->Window()); });
 }
 
 void TInstanceHandOff::LoadHandedScanData(const QString &path, bool waitedForRun)

@@ -49,18 +49,19 @@ void TReportFiles::btnOpenReportClick()
         ShowReport(name);
 }
 
-bool TReportFiles::ShowReport(const QString &fileName)
+void TReportFiles::ShowReport(const QString &fileName)
 {
     m_viewer->SetCurrentReportPath(fileName);
-    TReportViewerSink viewer;
-    if (m_viewer->EdgeBrowserCreated())
-        viewer = [this](const QUrl &url) { m_viewer->ShowPage(url); };
-    QString error;
-    if (!::ShowReport(fileName, viewer, &error)) {
-        ShowErrorBox(error);
-        return false;
-    }
-    return true;
+    // The viewer starts with the first report; whether it can show pages is
+    // known once it has.
+    m_viewer->WhenCreated([this, fileName] {
+        TReportViewerSink viewer;
+        if (m_viewer->EdgeBrowserCreated())
+            viewer = [this](const QUrl &url) { m_viewer->ShowPage(url); };
+        QString error;
+        if (!::ShowReport(fileName, viewer, &error))
+            ShowErrorBox(error);
+    });
 }
 
 void TReportFiles::OpenStartupReport()

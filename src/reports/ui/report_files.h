@@ -27,9 +27,10 @@ public:
 public slots:
     void SaveallasHTMLReport1Click();
     void btnOpenReportClick();
-    // Sets the viewer's CurrentReportPath and shows the file; what cannot be
-    // read or written is told in the error box (false).
-    bool ShowReport(const QString &fileName);
+    // Sets the viewer's CurrentReportPath and shows the file once the viewer
+    // has started (it starts now when it has not); what cannot be read or
+    // written is told in the error box.
+    void ShowReport(const QString &fileName);
     // The viewer's first page has loaded in a run started with a report: the
     // report named on the command line is shown and the main window minimized.
     void OpenStartupReport();

@@ -9,6 +9,7 @@
 #include "reports/ui/report_viewer_window.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -53,6 +54,18 @@ void AllowRootWithoutSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// The web engine reports its start (graphics set-up, switches) and
+// Chromium logs its own errors on standard error: a user's terminal gets
+// neither. Rules or flags a user sets still win (QT_LOGGING_RULES and the
+// logging configuration files come after these rules).
+void KeepEngineStartQuiet()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\n"
+                                                    "qt.webenginecontext.debug=false"));
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+}
+
 void AddChromiumFlag(const char *flag)
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -69,6 +82,10 @@ void AddChromiumFlag(const char *flag)
 TReportViewer::TReportViewer(QWidget *mainWindow) : QObject(mainWindow), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("ReportViewer"));
+    connect(this, &TReportViewer::creationCompleted, this, [this] {
+        m_creationFinished = true;
+        RunWaiting();
+    });
 }
 
 TReportViewer::~TReportViewer()
@@ -81,6 +98,7 @@ void TReportViewer::PrepareProcess()
 #if VV_HAVE_WEBENGINE
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     AllowRootWithoutSandbox();
+    KeepEngineStartQuiet();
 #endif
 }
 
@@ -101,8 +119,40 @@ void TReportViewer::CreateLater()
     QTimer::singleShot(0, this, &TReportViewer::Create);
 }
 
+void TReportViewer::WhenCreated(std::function<void()> then)
+{
+    if (m_creationFinished || !Built()) {
+        then();
+        return;
+    }
+    m_waiting.push_back(std::move(then));
+    m_createRequested = true;
+    Create();
+}
+
+void TReportViewer::ShowPageOr(const QUrl &url, std::function<void()> otherwise)
+{
+    WhenCreated([this, url, otherwise = std::move(otherwise)] {
+        if (!ShowPage(url) && otherwise)
+            otherwise();
+    });
+}
+
+void TReportViewer::RunWaiting()
+{
+    // A waiting step may ask for more (a report, then its window to the front).
+    while (!m_waiting.empty()) {
+        const std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.erase(m_waiting.begin());
+        next();
+    }
+}
+
 void TReportViewer::Create()
 {
+    // Asked for twice (at start, and by a page before the event loop ran).
+    if (m_window || m_creationFinished)
+        return;
 #if VV_HAVE_WEBENGINE
     // Both are read when the web engine starts, which is now.
     AllowRootWithoutSandbox();

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -27,17 +28,25 @@ public:
     // The program was built with the web view.
     static bool Built();
 
-    // Creates the viewer window, hidden, from the event loop, so the main
-    // window shows without waiting for the web engine. Only the first call
-    // does anything. The engine draws in software where OpenGL has no
-    // hardware driver (a virtual screen such as Xvfb).
+    // Creates the viewer window, hidden, from the event loop (a run started
+    // with a report, whose window shows first). Only the first request
+    // creates it. The engine draws in software where OpenGL has no hardware
+    // driver (a virtual screen such as Xvfb).
     void CreateLater();
+    // Runs `then` once the web view's start has ended, at once when it has;
+    // the viewer is created now when nothing has asked for it yet. The web
+    // engine (its memory, its helper processes) thus starts only when a page
+    // is to be shown. Without a web view `then` runs at once.
+    void WhenCreated(std::function<void()> then);
+    // Shows the page in the viewer, creating it first when needed, or calls
+    // `otherwise` when the viewer cannot show pages.
+    void ShowPageOr(const QUrl &url, std::function<void()> otherwise);
 
     // The web view has started; false before, and for the whole run when it
     // could not start or the program has none.
     bool EdgeBrowserCreated() const;
     // Navigates the viewer to the address and shows it (not modal); false,
-    // doing nothing, when it cannot show pages.
+    // doing nothing, when it cannot show pages (also while it starts).
     bool ShowPage(const QUrl &url);
 
     // The report shown last (the viewer's address field shows it for local pages).
@@ -59,10 +68,13 @@ signals:
 
 private:
     void Create();
+    void RunWaiting();
 
     QWidget *m_mainWindow;
     QPointer<QWidget> m_window; // the TfrmWebBorwser
     bool m_createRequested = false;
+    bool m_creationFinished = false;
+    std::vector<std::function<void()>> m_waiting; // for the end of the start
     QString m_currentReportPath;
     bool m_startedWithReport = false;
     std::function<void()> m_onEdgeIsReady;

@@ -69,6 +69,9 @@ public:
     // The page of the selected host: Home Assistant first, then "[HTTP]";
     // empty when it serves neither.
     QUrl SelectedHostUrl() const;
+    // Opens the address in the default browser (also where the viewer turns
+    // out unable to); what could not be started is told in the error box.
+    void OpenUrl(const QUrl &url);
 
     // Replaceable outside effects (tests record instead of acting). An empty
     // function restores the default: ShellOpen::OpenUrl, ConsolePing::Start,
@@ -99,7 +102,6 @@ private:
     // beyond the text.
     int LineAt(const QPoint &pos) const;
     int RowForLine(int line) const;
-    void OpenUrl(const QUrl &url);
 
     QTextEdit *m_memo;
     QWidget *m_viewport; // kept: the log may be half destroyed when its last events arrive

@@ -60,6 +60,7 @@ private:
     void ClickLink(const QString &href);
     void Screenshot(const QString &name);
     // The address field once a navigation has completed: its text in its colour.
+    void WaitViewer();
     void WaitAddress(const QString &text, const QColor &color);
     QWidget *Viewer() const { return Child<TReportViewer>(m_form.get())->Window(); }
     QWebEngineView *View() const { return W<QWebEngineView>(Viewer(), "EdgeBrowser1"); }
@@ -101,12 +102,10 @@ void LabReportViewer::init()
     qputenv("PATH", QFile::encodeName(m_dir->path()) + ":" + m_path);
 
     m_form = std::make_unique<TForm1>();
-    auto *viewer = Child<TReportViewer>(m_form.get());
-    QSignalSpy created(viewer, &TReportViewer::creationCompleted);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(created.wait(60000));
-    QVERIFY(viewer->EdgeBrowserCreated());
+    // The viewer starts with the first page it shows, not with the window.
+    QVERIFY(!Child<TReportViewer>(m_form.get())->Window());
     W<QComboBox>(m_form.get(), "cbNetInterface")->setEditText(QStringLiteral("198.18.0.10"));
     W<QRadioButton>(m_form.get(), "rbTurboSpeed")->click();
 }
@@ -117,6 +116,14 @@ void LabReportViewer::cleanup()
     SetFileDialogHook({});
     SetMessageBoxHook({});
     qputenv("PATH", m_path);
+}
+
+// The viewer has started (with the first report) and shows.
+void LabReportViewer::WaitViewer()
+{
+    auto *viewer = Child<TReportViewer>(m_form.get());
+    QVERIFY(QTest::qWaitFor([&] { return Viewer() && Viewer()->isVisible(); }, 60000));
+    QVERIFY(viewer->EdgeBrowserCreated());
 }
 
 void LabReportViewer::Scan(const QString &target)
@@ -165,6 +172,9 @@ void LabReportViewer::Screenshot(const QString &name)
 
 void LabReportViewer::WaitAddress(const QString &text, const QColor &color)
 {
+    WaitViewer();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(QTest::qWaitFor([&] {
         return Edit1()->text() == text && Edit1()->palette().color(QPalette::Text) == color;
     }, 20000), qPrintable(Edit1()->text()));
@@ -185,6 +195,7 @@ void LabReportViewer::reportFromTheWindow()
     m_answer = m_dir->filePath(QStringLiteral("lab"));
     const QString report = m_answer + QStringLiteral(".htmx");
     pop->findChild<QAction *>(QStringLiteral("SaveallasHTMLReport1"))->trigger();
+    WaitViewer();
     QVERIFY(Viewer()->isVisible());
     WaitAddress(report, kBlue);
     QVERIFY(QTest::qWaitFor([&] { return View()->title().contains(QStringLiteral("Raport")); }, 10000));

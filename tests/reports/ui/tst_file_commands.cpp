@@ -116,7 +116,9 @@ void TstFileCommands::init()
     opener.close();
     QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(m_dir->path()) + ":/usr/bin:/bin");
-    // Not shown: the viewer is never created, so reports take the default browser.
+    // The viewer starts with the first page it is to show; without the web
+    // engine's helper program it cannot, so reports take the default browser.
+    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(m_dir->filePath(QStringLiteral("missing"))));
     m_form = std::make_unique<TForm1>(nullptr, LoopbackInterface());
 }
 
@@ -126,6 +128,7 @@ void TstFileCommands::cleanup()
     SetFileDialogHook({});
     SetMessageBoxHook({});
     qputenv("PATH", m_path);
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
 }
 
 QString TstFileCommands::Opened() const
@@ -366,21 +369,30 @@ void TstFileCommands::sessionEndsWhileAStartReportFails()
     QVERIFY(!m_form->isMinimized());
 }
 
-// Once the web view runs, a saved report and a host's page go to the viewer.
+// The web view starts with the first report, not with the window: a saved
+// report goes to the viewer, and the viewer starts once.
 void TstFileCommands::reportsGoToTheViewerOnceItRuns()
 {
     if (!TReportViewer::Built())
         QSKIP("built without the web view");
+    m_form.reset();
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
+    m_form = std::make_unique<TForm1>(nullptr, LoopbackInterface());
     auto *viewer = Child<TReportViewer>(m_form.get());
     QSignalSpy created(viewer, &TReportViewer::creationCompleted);
     m_form->show();
-    QVERIFY(created.wait(30000));
-    QVERIFY(viewer->EdgeBrowserCreated());
-    QVERIFY(viewer->Window() && !viewer->Window()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTest::qWait(300);
+    QCOMPARE(created.size(), 0);
+    QVERIFY(!viewer->Window());
+    QVERIFY(!viewer->EdgeBrowserCreated());
 
     m_form->Session().ReplaceHostList(Table(kRows));
     m_answer = m_dir->filePath(QStringLiteral("viewer.htmx"));
     MenuItem("SaveallasHTMLReport1")->trigger();
+    QVERIFY(created.wait(30000));
+    QCOMPARE(created.size(), 1);
+    QVERIFY(viewer->EdgeBrowserCreated());
     QVERIFY(viewer->Window()->isVisible());
     QVERIFY(QTest::qWaitFor([&] {
         return W<QLineEdit>(viewer->Window(), "Edit1")->text() == m_answer;

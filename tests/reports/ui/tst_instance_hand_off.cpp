@@ -103,6 +103,9 @@ void TstInstanceHandOff::init()
     opener.close();
     QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(m_dir->path()) + ":/usr/bin:/bin");
+    // A report handed over starts the viewer; without the web engine's
+    // helper program it cannot, and the report goes to the stand-in.
+    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(m_dir->filePath(QStringLiteral("missing"))));
 }
 
 void TstInstanceHandOff::cleanup()
@@ -110,6 +113,7 @@ void TstInstanceHandOff::cleanup()
     QFile::remove(HandOffPath(THandOffKind::Report));
     QFile::remove(HandOffPath(THandOffKind::ScanData));
     qputenv("PATH", m_path);
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
 }
 
 bool TstInstanceHandOff::Shows(TForm1 &form, const QString &kind) const
@@ -274,12 +278,8 @@ void TstInstanceHandOff::secondStartHandsOverAndEnds()
     TForm1 form(nullptr, LoopbackInterface());
     form.AttachOneInstance(&instance);
     form.showMinimized();
-    // The web view starts once, with the window: not during the measurement.
-    if (TReportViewer::Built()) {
-        auto *viewer = Child<TReportViewer>(&form);
-        QSignalSpy created(viewer, &TReportViewer::creationCompleted);
-        QVERIFY(created.wait(30000));
-    }
+    // The report handed over starts the real viewer.
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
 
     // The second start, as the desktop makes it for a double-clicked file.
     QProcess second;
@@ -305,6 +305,11 @@ void TstInstanceHandOff::secondStartHandsOverAndEnds()
         QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
     } else {
         QVERIFY(QTest::qWaitFor([&] { return Shows(form, kind); }, 3000));
+    }
+    if (kind == QLatin1String("report") && TReportViewer::Built()) {
+        auto *viewer = Child<TReportViewer>(&form);
+        QVERIFY(QTest::qWaitFor([&] { return viewer->Window() && viewer->Window()->isVisible(); }, 30000));
+        QVERIFY(viewer->EdgeBrowserCreated());
     }
 }
 

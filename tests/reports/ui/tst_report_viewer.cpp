@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ private slots:
     void closingBringsTheMainWindowBack();
     void alwaysOnTopIsKept();
     void startupNotificationOnce();
+    void engineStartIsQuiet();
 
 private:
     void CreateViewer(bool startedWithReport = false, std::function<void()> onReady = {});
@@ -443,6 +445,16 @@ void TstReportViewer::startupNotificationOnce()
     calls = 0;
     CreateViewer(false, [&calls] { ++calls; });
     QCOMPARE(calls, 0);
+}
+
+// The web engine's start-up report and Chromium's own log stay off the
+// terminal (main() prepared the process as the program does).
+void TstReportViewer::engineStartIsQuiet()
+{
+    const QLoggingCategory context("qt.webenginecontext");
+    QVERIFY(!context.isInfoEnabled());
+    QVERIFY(context.isWarningEnabled());
+    QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--log-level=3"));
 }
 
 int main(int argc, char **argv)
