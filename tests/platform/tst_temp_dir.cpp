@@ -1,4 +1,5 @@
 #include "platform/temp_dir.h"
+#include "support/hostile_temp_folder.h"
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -47,25 +48,11 @@ private slots:
     // private folder moves to the user's cache folder, said once.
     void hostileSharedFolderIsReplacedAndToldOnce()
     {
-        QTemporaryDir tmp, cache;
-        QVERIFY(tmp.isValid() && cache.isValid());
-        ::chmod(QFile::encodeName(cache.path()).constData(), 0700);
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_RUNTIME_DIR", oldRuntime);
-            qputenv("TMPDIR", oldTmp);
-            qputenv("XDG_CACHE_HOME", oldCache);
-        });
-        const QString shared = tmp.path() + QStringLiteral("/dovevezover-") + QString::number(::getuid());
-        QVERIFY(::mkdir(QFile::encodeName(shared).constData(), 0777) == 0);
-        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        THostileSharedTempFolder hostile;
+        QVERIFY(hostile.IsReady());
+        const QString shared = hostile.Shared();
 
-        const QString fallback = cache.path() + QStringLiteral("/dovevezover-tmp/");
+        const QString fallback = hostile.Cache() + QStringLiteral("/dovevezover-tmp/");
         QStringList dirs;
         const QByteArray told = stderrOf([&] {
             for (int i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #include "reports/hand_off.h"
 #include "reports/one_instance.h"
+#include "support/hostile_temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,29 +169,15 @@ void TstOneInstance::handOffFiles()
 // private folder in the user's cache folder).
 void TstOneInstance::hostileSharedTempFolderKeepsEverything()
 {
-    QTemporaryDir tmp, cache;
-    QVERIFY(tmp.isValid() && cache.isValid());
-    const QByteArray shared = QFile::encodeName(tmp.path() + QStringLiteral("/dovevezover-")
-                                                + QString::number(::getuid()));
-    QVERIFY(::mkdir(shared.constData(), 0777) == 0 && ::chmod(shared.constData(), 0777) == 0);
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const auto restore = qScopeGuard([&] {
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        qputenv("TMPDIR", oldTmp);
-        qputenv("XDG_CACHE_HOME", oldCache);
-    });
+    THostileSharedTempFolder hostile;
+    QVERIFY(hostile.IsReady());
 
     QCOMPARE(RunCopies(3), (QStringList{"handed-over", "handed-over", "running"}));
     const QString path = QStringLiteral("/home/ala/biuro.scd");
     QVERIFY(WriteHandOff(THandOffKind::ScanData, path));
-    QVERIFY(HandOffPath(THandOffKind::ScanData).startsWith(cache.path()));
+    QVERIFY(HandOffPath(THandOffKind::ScanData).startsWith(hostile.Cache()));
     QCOMPARE(TakeHandOff(THandOffKind::ScanData), path);
-    QVERIFY(QDir(QFile::decodeName(shared)).isEmpty()); // nothing of ours in the other user's folder
+    QVERIFY(QDir(hostile.Shared()).isEmpty()); // nothing of ours in the other user's folder
 }
 
 int main(int argc, char *argv[])
