@@ -6,6 +6,7 @@
 #include "reports/scan_data_file.h"
 #include "reports/ui/report_files.h"
 #include "reports/ui/report_viewer.h"
+#include "reports/ui/scan_data_files.h"
 #include "results/ui/log_controller.h"
 #include "scan/scan_session.h"
 
@@ -65,8 +66,9 @@ void TInstanceHandOff::ZtOneInstance1CanShow()
 
 void TInstanceHandOff::tmrMonitorHtmxScdTimer()
 {
-    // The question about a run's results is open: its ticks wait.
-    if (m_asking)
+    // A handed file is being read, or the question about a run's results is
+    // open: its ticks wait.
+    if (m_busy)
         return;
     const QString report = TakeHandOff(THandOffKind::Report);
     if (!report.isEmpty())
@@ -102,18 +104,21 @@ void TInstanceHandOff::ShowHandedReport(const QString &path)
 void TInstanceHandOff::LoadHandedScanData(const QString &path, bool waitedForRun)
 {
     THostList rows;
-    if (!LoadScanData(path, rows, nullptr))
+    m_busy = true;
+    const bool loaded = LoadScanDataOffUiThread(path, rows);
+    m_busy = false;
+    if (!loaded)
         return;
     // The results of the run that just ended have not been seen or saved:
     // they are replaced only when the user agrees.
     if (waitedForRun && !m_session->HostList().isEmpty()) {
-        m_asking = true;
+        m_busy = true;
         BringToFront(m_w.MainWindow);
         const auto answer = ShowQuestionBox(
             QStringLiteral("The scan data file \"%1\" was opened while a scan ran. The results of that scan "
                            "have not been saved. Replace them by the file's rows?")
                 .arg(QDir::toNativeSeparators(path)));
-        m_asking = false;
+        m_busy = false;
         // A run started meanwhile owns the table again.
         if (answer != QMessageBox::Yes || m_session->ScanInProgress())
             return;

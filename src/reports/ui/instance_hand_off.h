@@ -60,5 +60,5 @@ private:
     TReportViewer *m_viewer;
     TInstanceHandOffWidgets m_w;
     bool m_scanDataWaitedForRun = false;
-    bool m_asking = false;
+    bool m_busy = false;
 };
