@@ -1,7 +1,7 @@
 #include "app/console_options.h"
 
 #include "base/ipv4.h"
-#include "reports/wake_on_lan.h"
+#include "net/wake_on_lan.h"
 
 #include <QCommandLineParser>
 

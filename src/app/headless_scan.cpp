@@ -12,7 +12,7 @@
 #include "platform/process_setup.h"
 #include "reports/html_report.h"
 #include "reports/scan_data_file.h"
-#include "reports/wake_on_lan.h"
+#include "net/wake_on_lan.h"
 #include "results/vendor_table.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"

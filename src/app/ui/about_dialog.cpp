@@ -1,8 +1,8 @@
 #include "app/ui/about_dialog.h"
 
-#include "app/ui/app_icons.h"
+#include "widgets/app_icons.h"
 #include "app/app_version.h"
-#include "reports/ui/form_settings.h"
+#include "widgets/form_settings.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

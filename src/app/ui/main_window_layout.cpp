@@ -3,10 +3,10 @@
 // controllers.
 #include "app/ui/main_window_widgets.h"
 
-#include "app/ui/app_icons.h"
-#include "app/ui/link_label.h"
-#include "app/ui/palette_colour.h"
-#include "app/ui/zt_gauge.h"
+#include "widgets/app_icons.h"
+#include "widgets/link_label.h"
+#include "widgets/palette_colour.h"
+#include "widgets/zt_gauge.h"
 #include "scan/speed_preset.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "net/ui/share_list_controller.h"
 
-#include "app/ui/message_boxes.h"
-#include "app/ui/window_placement.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_placement.h"
 
 #include <QScrollBar>
 #include <QTextCursor>

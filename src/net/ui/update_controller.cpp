@@ -1,6 +1,6 @@
 #include "net/ui/update_controller.h"
 
-#include "app/ui/link_label.h"
+#include "widgets/link_label.h"
 #include "net/ui/update_wizard.h"
 
 #include <QTimer>

@@ -1,13 +1,13 @@
 #include "reports/ui/instance_hand_off.h"
 
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "reports/hand_off.h"
 #include "reports/one_instance.h"
 #include "reports/scan_data_file.h"
 #include "reports/ui/report_files.h"
 #include "reports/ui/report_viewer.h"
 #include "reports/ui/scan_data_files.h"
-#include "results/ui/log_controller.h"
+#include "scan/ui/log_controller.h"
 #include "scan/scan_session.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "reports/ui/report_files.h"
 
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "reports/html_report.h"
 #include "reports/show_report.h"
-#include "reports/ui/file_dialog.h"
+#include "widgets/file_dialog.h"
 #include "reports/ui/report_viewer.h"
 #include "scan/scan_session.h"
 

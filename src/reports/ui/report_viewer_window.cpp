@@ -1,13 +1,13 @@
 #include "reports/ui/report_viewer_window.h"
 
-#include "app/ui/app_icons.h"
-#include "app/ui/link_label.h"
-#include "app/ui/message_boxes.h"
-#include "app/ui/window_placement.h"
+#include "widgets/app_icons.h"
+#include "widgets/link_label.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_placement.h"
 #include "base/diagnostics.h"
 #include "reports/ui/file_manager.h"
-#include "reports/ui/form_settings.h"
-#include "reports/wake_on_lan.h"
+#include "widgets/form_settings.h"
+#include "net/wake_on_lan.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

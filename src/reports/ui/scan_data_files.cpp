@@ -1,9 +1,9 @@
 #include "reports/ui/scan_data_files.h"
 
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "reports/scan_data_file.h"
-#include "reports/ui/file_dialog.h"
-#include "results/ui/log_controller.h"
+#include "widgets/file_dialog.h"
+#include "scan/ui/log_controller.h"
 #include "scan/scan_session.h"
 
 #include <QEventLoop>

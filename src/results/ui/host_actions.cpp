@@ -1,9 +1,9 @@
 #include "results/ui/host_actions.h"
 
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "platform/console_ping.h"
 #include "platform/shell_open.h"
-#include "reports/wake_on_lan.h"
+#include "net/wake_on_lan.h"
 #include "results/vendor_table.h"
 #include "base/ipv4.h"
 

@@ -1,6 +1,6 @@
 #include "scan/ui/arp_refresh_controller.h"
 
-#include "app/ui/zt_gauge.h"
+#include "widgets/zt_gauge.h"
 #include "net/restart_check.h"
 #include "results/ui/rtf_insert.h"
 #include "scan/scan_session.h"

@@ -1,9 +1,9 @@
 #include "scan/ui/scan_run_controller.h"
 
-#include "app/ui/message_boxes.h"
-#include "app/ui/palette_colour.h"
-#include "app/ui/zt_gauge.h"
-#include "results/ui/log_controller.h"
+#include "widgets/message_boxes.h"
+#include "widgets/palette_colour.h"
+#include "widgets/zt_gauge.h"
+#include "scan/ui/log_controller.h"
 #include "scan/progress_text.h"
 #include "scan/scan_session.h"
 

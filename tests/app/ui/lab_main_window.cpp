@@ -1,7 +1,7 @@
 // A whole /24 scanned from the window, inside the lab (scanner 198.18.0.10).
 #include "app/ui/main_window.h"
-#include "app/ui/zt_gauge.h"
-#include "results/ui/log_controller.h"
+#include "widgets/zt_gauge.h"
+#include "scan/ui/log_controller.h"
 #include "support/find_widget.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "app/ui/main_window.h"
 #include "support/loopback_interface.h"
 #include "results/ui/host_actions.h"
-#include "results/ui/log_controller.h"
+#include "scan/ui/log_controller.h"
 #include "results/ui/log_view.h"
 #include "reports/scan_data_file.h"
 #include "reports/ui/scan_data_files.h"

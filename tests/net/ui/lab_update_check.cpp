@@ -1,7 +1,7 @@
 // The update check against the lab's update server .120 (HTTPS with a
 // certificate of the lab's test authority, /run/<prefix>/tls/ca.pem, which
 // only these tests trust).
-#include "app/ui/link_label.h"
+#include "widgets/link_label.h"
 #include "net/ui/update_controller.h"
 #include "net/ui/update_wizard.h"
 #include "support/find_widget.h"

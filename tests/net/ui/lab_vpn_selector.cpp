@@ -3,7 +3,7 @@
 // device 100.64.9.2/24 with a route to 10.99.3.0/24. Picked in the window's
 // selector, they offer the networks behind them.
 #include "app/ui/main_window.h"
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "net/vpn_checking.h"
 #include "support/find_widget.h"
 

@@ -1,5 +1,5 @@
 // "Browse Shared Folders" from the log, over a fixed listing attempt.
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "net/ui/share_list_controller.h"
 
 #include <QApplication>

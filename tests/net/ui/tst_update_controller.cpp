@@ -1,6 +1,6 @@
 // The update check in status panel 1 and the update wizard, against a
 // loopback HTTPS server with the test certificate.
-#include "app/ui/link_label.h"
+#include "widgets/link_label.h"
 #include "net/ui/update_controller.h"
 #include "net/ui/update_wizard.h"
 #include "support/find_widget.h"

@@ -4,9 +4,9 @@
 // wakes .90 from it and follows a host link. Screenshots of the viewer are
 // left in <build>/screenshots/.
 #include "app/ui/main_window.h"
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "base/text_file.h"
-#include "reports/ui/file_dialog.h"
+#include "widgets/file_dialog.h"
 #include "reports/ui/report_viewer.h"
 #include "results/ui/host_actions.h"
 #include "support/find_widget.h"

@@ -1,7 +1,7 @@
 // One running window per user: a second start hands its file over to the
 // running instance and ends; the running one shows it and comes to the front.
 #include "app/ui/main_window.h"
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "base/text_file.h"
 #include "reports/hand_off.h"
 #include "reports/one_instance.h"

@@ -1,5 +1,5 @@
 // The report viewer on Qt WebEngine (offscreen, loopback only).
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "base/text_file.h"
 #include "platform/settings_store.h"
 #include "reports/html_report.h"

@@ -1,5 +1,5 @@
 #include "app/ui/main_window.h"
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "net/local_interfaces.h"
 #include "results/ui/host_actions.h"
 #include "support/find_widget.h"

@@ -2,8 +2,8 @@
 // (scanner 198.18.0.10): the whole /24 is probed before the controls come
 // back, and afterwards the kernel knows every lab host's MAC.
 #include "app/ui/main_window.h"
-#include "app/ui/message_boxes.h"
-#include "app/ui/zt_gauge.h"
+#include "widgets/message_boxes.h"
+#include "widgets/zt_gauge.h"
 #include "net/restart_check.h"
 #include "scan/ui/arp_refresh_controller.h"
 #include "support/find_widget.h"

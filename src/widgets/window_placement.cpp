@@ -1,4 +1,4 @@
-#include "app/ui/window_placement.h"
+#include "widgets/window_placement.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "reports/ui/file_dialog.h"
+#include "widgets/file_dialog.h"
 
-#include "reports/ui/form_settings.h"
+#include "widgets/form_settings.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 // Runs as the scanner 198.18.0.10 inside the lab; .90 records every datagram
 // that reaches its port 9 as "<length> <hex>" lines in wol.log.
-#include "reports/wake_on_lan.h"
+#include "net/wake_on_lan.h"
 
 #include <QFile>
 #include <QtTest>

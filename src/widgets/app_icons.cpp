@@ -1,4 +1,4 @@
-#include "app/ui/app_icons.h"
+#include "widgets/app_icons.h"
 
 #include <QGuiApplication>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/settings_store.h"
 #include "support/settings_store_fixture.h"
-#include "reports/ui/form_settings.h"
+#include "widgets/form_settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "reports/ui/form_settings.h"
+#include "widgets/form_settings.h"
 
 #include "platform/settings_store.h"
 

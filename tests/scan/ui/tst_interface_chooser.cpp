@@ -1,7 +1,7 @@
 // The selector's VPN branch over fixed look-ups.
-#include "app/ui/message_boxes.h"
+#include "widgets/message_boxes.h"
 #include "net/local_interfaces.h"
-#include "net/ui/interface_chooser.h"
+#include "scan/ui/interface_chooser.h"
 #include "scan/scan_session.h"
 
 #include <QApplication>

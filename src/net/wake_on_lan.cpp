@@ -1,4 +1,4 @@
-#include "reports/wake_on_lan.h"
+#include "net/wake_on_lan.h"
 
 #include "base/text.h"
 

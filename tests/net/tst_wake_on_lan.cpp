@@ -1,4 +1,4 @@
-#include "reports/wake_on_lan.h"
+#include "net/wake_on_lan.h"
 #include "support/proxy_spy.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "app/ui/zt_gauge.h"
+#include "widgets/zt_gauge.h"
 
 #include <QPainter>
 

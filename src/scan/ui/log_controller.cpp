@@ -1,4 +1,4 @@
-#include "results/ui/log_controller.h"
+#include "scan/ui/log_controller.h"
 
 #include "results/ui/host_actions.h"
 #include "results/ui/log_view.h"

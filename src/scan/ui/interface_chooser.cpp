@@ -1,7 +1,7 @@
-#include "net/ui/interface_chooser.h"
+#include "scan/ui/interface_chooser.h"
 
-#include "app/ui/message_boxes.h"
-#include "app/ui/palette_colour.h"
+#include "widgets/message_boxes.h"
+#include "widgets/palette_colour.h"
 #include "net/local_interfaces.h"
 #include "net/vpn_checking.h"
 #include "scan/scan_session.h"
