@@ -21,6 +21,7 @@
 #include "results/ui/host_actions.h"
 #include "scan/ui/log_controller.h"
 #include "scan/ui/arp_refresh_controller.h"
+#include "scan/ui/scan_options_controller.h"
 #include "scan/ui/scan_run_controller.h"
 
 #include <QAction>
@@ -36,8 +37,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -45,7 +44,6 @@
 #include <QUrl>
 
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -55,36 +53,15 @@ const QString MakerHomePage = QStringLiteral(VV_HOME_PAGE);
 
 constexpr int HintHidePauseMs = 8000;
 
-// The option check boxes and their settings, in the order the window
-// writes them (and, read back, the order Part of the start-up reads them).
-struct TOptionKey {
-    const char *Key;
-    QCheckBox *TMainWindowWidgets::*Box;
-};
-const TOptionKey SavedOptions[] = {
-    {"full_scan", &TMainWindowWidgets::cbxExtendedScan1},
-    {"show_macs", &TMainWindowWidgets::cbxShowMACs},
-    {"hide_hosts_arp2", &TMainWindowWidgets::cbxHidePhantomHostsARP},
-    {"disable_upnp", &TMainWindowWidgets::cbxDisableUPnP},
-    {"hide_randomized_macs", &TMainWindowWidgets::cbxRandomMacDisable},
-    {"clear_datascan_on_start", &TMainWindowWidgets::cbxClearScanDataOnStart},
-};
-const TOptionKey ReadOptions[] = {
-    {"hide_hosts_arp2", &TMainWindowWidgets::cbxHidePhantomHostsARP},
-    {"clear_datascan_on_start", &TMainWindowWidgets::cbxClearScanDataOnStart},
-    {"hide_randomized_macs", &TMainWindowWidgets::cbxRandomMacDisable},
-    {"disable_upnp", &TMainWindowWidgets::cbxDisableUPnP},
-    {"full_scan", &TMainWindowWidgets::cbxExtendedScan1},
-    // Restored as well: a user who ticks it expects it to stay.
-    {"show_macs", &TMainWindowWidgets::cbxShowMACs},
-};
-constexpr const char *PingTimeoutKey = "ping_timeout";
-
 } // namespace
 
-TForm1::TForm1(QWidget *parent, std::unique_ptr<TZtUDPS> udps)
+TForm1::TForm1(QWidget *parent, std::unique_ptr<TZtUDPS> udps, const QStringList &args)
     : QMainWindow(parent), ZtUDPS1(std::move(udps))
 {
+    // A child by name, so the window's parts (and tests) can find it; as a
+    // member it unhooks itself before the window's children go.
+    m_session.setObjectName(QStringLiteral("ScanSession"));
+    m_session.setParent(this);
     // ---- Design state ----
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Do VE Vezover"));
@@ -104,7 +81,7 @@ TForm1::TForm1(QWidget *parent, std::unique_ptr<TZtUDPS> udps)
     // Key preview: the window sees Esc before the focused control does.
     qApp->installEventFilter(this);
 
-    FormCreate();
+    FormCreate(args);
 }
 
 TForm1::~TForm1()
@@ -153,7 +130,7 @@ void TForm1::ConnectControllers()
     run.StatusPanel1 = m_ui.StatusPanel1;
     run.PageControl = m_ui.PageControl;
     run.tbScaner = m_ui.tbScaner;
-    m_scanRun = new TScanRunController(&m_session, m_log, run, [this] { return ReadSpeedPreset(); }, this);
+    m_scanRun = new TScanRunController(&m_session, m_log, run, [this] { return m_options->ReadSpeedPreset(); }, this);
 
     m_interfaces = new TInterfaceChooser(&m_session, ZtUDPS1.get(), m_ui.cbNetInterface, m_ui.lbVPN, this);
     m_shares = new TShareListController(m_ui.MemoLog, [this] { return m_hostActions->SelectedIP(); }, this);
@@ -196,16 +173,17 @@ void TForm1::ConnectControllers()
     connect(m_hostActions, &THostActions::browseSharesRequested, m_shares,
             &TShareListController::BrowseSharedFolders1Click);
 
-    // Options: "Full scan" and the speed presets have their handlers; the
-    // others act on the next run, so the session always sees them as shown.
-    connect(m_ui.cbxExtendedScan1, &QCheckBox::toggled, this, &TForm1::cbxExtendedScan1Click);
-    for (QCheckBox *box : {m_ui.cbxClearScanDataOnStart, m_ui.cbxDisableUPnP, m_ui.cbxHidePhantomHostsARP})
-        connect(box, &QCheckBox::toggled, this, &TForm1::SyncScanOptions);
-    for (QRadioButton *rb : m_ui.SpeedRadios)
-        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                rbFastScanClick();
-        });
+    TScanOptionWidgets options;
+    options.cbxExtendedScan1 = m_ui.cbxExtendedScan1;
+    options.cbxShowMACs = m_ui.cbxShowMACs;
+    options.cbxHidePhantomHostsARP = m_ui.cbxHidePhantomHostsARP;
+    options.cbxDisableUPnP = m_ui.cbxDisableUPnP;
+    options.cbxRandomMacDisable = m_ui.cbxRandomMacDisable;
+    options.cbxClearScanDataOnStart = m_ui.cbxClearScanDataOnStart;
+    options.SpeedRadios = m_ui.SpeedRadios;
+    options.PageControl = m_ui.PageControl;
+    options.tbScaner = m_ui.tbScaner;
+    m_options = new TScanOptionsController(&m_session, ZtFormSR1, options, this);
 
     connect(m_ui.AdvGlowButton1, &QToolButton::clicked, this, &TForm1::AdvGlowButton1Click);
     // The panel of the randomized-MAC counter follows its counter.
@@ -228,14 +206,20 @@ void TForm1::ConnectControllers()
 // ---------------------------------------------------------------------------
 // Start-up
 
-void TForm1::FormCreate()
+void TForm1::FormCreate(const QStringList &args)
 {
     // Hint timings: the pause before a hint and the short pause between
     // neighbouring controls come from the application style (program
     // entry); hints stay up 8 s (eventFilter).
-    ClassifyStartupArgs(QCoreApplication::arguments(), StartedWithReport, StartedWithScanData);
+    // Exactly one parameter naming an existing ".htmx" (report) or ".scd"
+    // (scan data) file, any case.
+    const std::optional<THandOffKind> kind = StartupFileKind(args);
+    m_startedWithReport = kind == THandOffKind::Report;
+    m_startedWithScanData = kind == THandOffKind::ScanData;
+    m_startupFile = args.value(1);
+    m_reportFiles->StartupArguments = args;
     // FOnEdgeIsReady: the viewer's first page opens the start-up report.
-    m_viewer->SetOnEdgeIsReady(StartedWithReport, [this] { m_reportFiles->OpenStartupReport(); });
+    m_viewer->SetOnEdgeIsReady(m_startedWithReport, [this] { m_reportFiles->OpenStartupReport(); });
 
     m_ui.PageControl->setCurrentWidget(m_ui.tbScaner);
     setWindowTitle(QStringLiteral("Do VE Vezover"));
@@ -246,7 +230,7 @@ void TForm1::FormCreate()
     m_session.SetLocalIdentity(pcIP, ZtUDPS1->pcMAC());
 
     ShowWelcomeText();
-    ReadSettings();
+    m_options->ReadSettings();
     m_interfaces->FillInterfaceList();
 
     // The first start since the system started fills the ARP cache first;
@@ -259,43 +243,6 @@ void TForm1::FormCreate()
     m_ui.cbNetInterface->setEnabled(true);
     m_ui.Image2->show();
     m_ui.btnSCAN->setFocus(Qt::OtherFocusReason);
-}
-
-void TForm1::ClassifyStartupArgs(const QStringList &args, bool &startedWithReport, bool &startedWithScanData)
-{
-    const std::optional<THandOffKind> kind = StartupFileKind(args);
-    startedWithReport = kind == THandOffKind::Report;
-    startedWithScanData = kind == THandOffKind::ScanData;
-}
-
-void TForm1::ReadSettings()
-{
-    iPingTimeout = ZtFormSR1->ReadRegINI(QString::fromLatin1(PingTimeoutKey), DefaultPingTimeout);
-    ApplySpeedPreset(iPingTimeout);
-    for (const TOptionKey &o : ReadOptions) {
-        QCheckBox *box = m_ui.*(o.Box);
-        const QSignalBlocker block(box);
-        box->setChecked(ZtFormSR1->ReadRegINI(QString::fromLatin1(o.Key), false));
-    }
-    cbxExtendedScan1Click();
-    SyncScanOptions();
-}
-
-void TForm1::SaveSettings()
-{
-    for (const TOptionKey &o : SavedOptions)
-        ZtFormSR1->SaveRegINI(QString::fromLatin1(o.Key), (m_ui.*(o.Box))->isChecked());
-    iPingTimeout = ReadSpeedPreset();
-    ZtFormSR1->SaveRegINI(QString::fromLatin1(PingTimeoutKey), iPingTimeout);
-}
-
-void TForm1::SyncScanOptions()
-{
-    TScanOptions options;
-    options.ClearOnScanStart = m_ui.cbxClearScanDataOnStart->isChecked();
-    options.DisableUPnP = m_ui.cbxDisableUPnP->isChecked();
-    options.HidePhantomHostsARP = m_ui.cbxHidePhantomHostsARP->isChecked();
-    m_session.SetOptions(options);
 }
 
 void TForm1::ShowWelcomeText()
@@ -312,14 +259,14 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormShow()
 {
-    if (StartedWithScanData) {
-        StartedWithScanData = false;
-        m_scanDataFiles->StartLoadAtStart(QCoreApplication::arguments().value(1));
+    if (m_startedWithScanData) {
+        m_startedWithScanData = false;
+        m_scanDataFiles->StartLoadAtStart(m_startupFile);
     }
     m_update->FormShow();
     // The web engine starts when a page is to be shown; a report given at
     // start is, once the window is up.
-    if (StartedWithReport)
+    if (m_startedWithReport)
         m_viewer->CreateLater();
     KeepFormOnScreen(this);
 }
@@ -344,52 +291,6 @@ void TForm1::EnableDisableControls(bool en)
             QApplication::restoreOverrideCursor();
         unsetCursor();
     }
-}
-
-void TForm1::cbxExtendedScan1Click()
-{
-    m_session.SetFullScan(m_ui.cbxExtendedScan1->isChecked());
-}
-
-int TForm1::ReadSpeedPreset()
-{
-    for (size_t i = 0; i < SpeedPresets.size(); ++i) {
-        if (m_ui.SpeedRadios[i]->isChecked()) {
-            iPingTimeout = SpeedPresets[i].PingTimeout;
-            break;
-        }
-    }
-    return iPingTimeout;
-}
-
-void TForm1::ApplySpeedPreset(int timeout)
-{
-    for (size_t i = 0; i < SpeedPresets.size(); ++i) {
-        if (SpeedPresets[i].PingTimeout != timeout)
-            continue;
-        SetRadioSilently(m_ui.SpeedRadios[i], true);
-        m_ui.PageControl->setTabText(m_ui.PageControl->indexOf(m_ui.tbScaner),
-                                     QString::fromUtf8(SpeedPresets[i].TabCaption));
-        return;
-    }
-}
-
-void TForm1::SetRadioSilently(QRadioButton *radio, bool checked)
-{
-    if (!radio)
-        return;
-    // Checking one button unchecks its siblings; none of them may react.
-    std::vector<QSignalBlocker> blockers;
-    if (QWidget *group = radio->parentWidget())
-        for (QRadioButton *sibling : group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
-            blockers.emplace_back(sibling);
-    radio->setChecked(checked);
-}
-
-void TForm1::rbFastScanClick()
-{
-    iPingTimeout = ReadSpeedPreset();
-    ApplySpeedPreset(iPingTimeout);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,7 +340,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormClose()
 {
-    SaveSettings();
+    m_options->SaveSettings();
     m_shares->StopForClose(2000);
     m_viewer->CloseWindow();
 }
@@ -455,7 +356,7 @@ void TForm1::EndSessionClose()
 
 void TForm1::SaveSessionState()
 {
-    SaveSettings();
+    m_options->SaveSettings();
     ZtFormSR1->SavePos();
 }
 

@@ -3,8 +3,8 @@
 #include "app/ui/main_window_widgets.h"
 #include "net/local_interfaces.h"
 #include "scan/scan_session.h"
-#include "scan/speed_preset.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -18,6 +18,7 @@ class TLogController;
 class TReportFiles;
 class TReportViewer;
 class TScanDataFiles;
+class TScanOptionsController;
 class TScanRunController;
 class TShareListController;
 class TUpdateController;
@@ -25,59 +26,27 @@ class TZtFormSR;
 class TZtOneInstance;
 class TfrmAbout;
 
-// The main window: builds its controls, wires them to one controller per
-// capability (scan run, log, host actions, interface choice, report viewer,
-// report and scan data files), keeps the options and their settings, and
-// owns the close rules. Everything here
-// lives on the UI thread.
+// The main window: a shell that builds its controls and wires them to one
+// controller per capability (scan run, scan options, log, host actions,
+// interface choice, report viewer, report and scan data files), and owns the
+// close rules. Its scan session is a child named "ScanSession". Everything
+// here lives on the UI thread.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // `udps` gives the PC's network identity; by default it is read from
-    // the system (tests pass a fixed one).
-    explicit TForm1(QWidget *parent = nullptr, std::unique_ptr<TZtUDPS> udps = {});
+    // the system (tests pass a fixed one). `args` is the command line,
+    // program first: one existing ".htmx" / ".scd" file given there is
+    // shown or loaded once the window shows.
+    explicit TForm1(QWidget *parent = nullptr, std::unique_ptr<TZtUDPS> udps = {},
+                    const QStringList &args = QCoreApplication::arguments());
     ~TForm1() override;
-
-    // The scan runs and their results.
-    TScanSession &Session() { return m_session; }
-
-    // Ping time-out in seconds of the checked speed preset.
-    int iPingTimeout = DefaultPingTimeout;
-    // The program was started with one existing ".htmx" / ".scd" file.
-    bool StartedWithReport = false;
-    bool StartedWithScanData = false;
-
-    // The start-up file flags: exactly one parameter naming an existing file
-    // whose extension is ".htmx" (report) or ".scd" (scan data), any case.
-    // `args` is the whole command line, program first.
-    static void ClassifyStartupArgs(const QStringList &args, bool &startedWithReport, bool &startedWithScanData);
-
-    // Time-out of the first checked speed button (TURBO, Fast, Medium, Slow),
-    // stored in iPingTimeout; unchanged when none is checked.
-    int ReadSpeedPreset();
-    // Checks the preset's button and sets the tab caption; other values
-    // change nothing.
-    void ApplySpeedPreset(int timeout);
-    // Checks a radio button without running its handler.
-    static void SetRadioSilently(QRadioButton *radio, bool checked);
-
-    // Close rules: false (with a warning) while a scan runs.
-    bool FormCloseQuery();
 
     // This window is the running instance: other copies' requests to show
     // themselves come here (their files come through the hand-off files).
     void AttachOneInstance(TZtOneInstance *instance);
 
 public slots:
-    // Enables (or disables) the controls that start work; Image2 shows only
-    // while they are enabled, and enabling puts the arrow cursor back.
-    void EnableDisableControls(bool en);
-    void ShowWelcomeText();
-    // Shared handler of the four speed radio buttons.
-    void rbFastScanClick();
-    void cbxExtendedScan1Click();
-    void AdvGlowButton1Click();
-    void Info1Click();
     // The desktop session ends (log-off, shutdown, SIGTERM): close at once,
     // without questions, saving settings and the window's place; open boxes
     // and other windows close too.
@@ -93,14 +62,18 @@ protected:
 
 private:
     void ConnectControllers();
-    void FormCreate();
+    void FormCreate(const QStringList &args);
     void FormShow();
     void FormClose();
+    // Close rules: false (with a warning) while a scan runs.
+    bool FormCloseQuery();
     bool FormKeyDown(int key);
-    void ReadSettings();
-    void SaveSettings();
-    // The options that act on a run, as the check boxes show them now.
-    void SyncScanOptions();
+    // Enables (or disables) the controls that start work; Image2 shows only
+    // while they are enabled, and enabling puts the arrow cursor back.
+    void EnableDisableControls(bool en);
+    void ShowWelcomeText();
+    void AdvGlowButton1Click();
+    void Info1Click();
     void ShowAbout(qreal opacity);
 
     TMainWindowWidgets m_ui;
@@ -111,6 +84,7 @@ private:
     THostActions *m_hostActions = nullptr;
     TLogController *m_log = nullptr;
     TScanRunController *m_scanRun = nullptr;
+    TScanOptionsController *m_options = nullptr;
     TInterfaceChooser *m_interfaces = nullptr;
     TReportViewer *m_viewer = nullptr;
     TReportFiles *m_reportFiles = nullptr;
@@ -119,4 +93,8 @@ private:
     TUpdateController *m_update = nullptr;
     TArpRefreshController *m_arpRefresh = nullptr;
     TInstanceHandOff *m_handOff = nullptr;
+    // The program was started with one existing ".htmx" / ".scd" file.
+    bool m_startedWithReport = false;
+    bool m_startedWithScanData = false;
+    QString m_startupFile;
 };

@@ -26,7 +26,7 @@ void LabMainWindow::turboAutoScan()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     W<QComboBox>(&form, "cbNetInterface")->setEditText(QStringLiteral("198.18.0.10"));
-    QCOMPARE(form.Session().SelectedLocalIP(), QStringLiteral("198.18.0.10"));
+    QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("198.18.0.10"));
     W<QRadioButton>(&form, "rbTurboSpeed")->click();
     W<QLineEdit>(&form, "edIP")->clear();
 
@@ -40,11 +40,11 @@ void LabMainWindow::turboAutoScan()
         longestGap = qMax(longestGap, now - last);
         last = now;
     });
-    QSignalSpy done(&form.Session(), &TScanSession::completed);
+    QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
     heartbeat.start();
     clock.start();
     W<QPushButton>(&form, "btnSCAN")->click();
-    QCOMPARE(form.Session().ResultsExpected(), 254);
+    QCOMPARE(Child<TScanSession>(&form)->ResultsExpected(), 254);
     QVERIFY(done.wait(60000));
     // The final drawing runs on completion: the clock keeps watching it.
     QTest::qWait(100);

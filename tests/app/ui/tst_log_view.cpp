@@ -230,7 +230,7 @@ void TestLogView::caretBackAfterShowMacs()
         const QString text = QString::fromLatin1(row);
         rows << THostRow(text, IpToHostKey(text.section(u'\t', 0, 0)));
     }
-    form.Session().ReplaceHostList(rows);
+    Child<TScanSession>(&form)->ReplaceHostList(rows);
     QVERIFY(!W<QCheckBox>(&form, "cbxShowMACs")->isChecked());
     Child<TLogController>(&form)->RenderHostLog();
     QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
@@ -257,7 +257,7 @@ void TestLogView::caretBackAfterShowMacs()
     QVERIFY(!doc->toPlainText().contains(QStringLiteral("[00:1B:21:00:00:30]")));
 
     // An empty table: Show MACs draws nothing.
-    form.Session().ReplaceHostList({});
+    Child<TScanSession>(&form)->ReplaceHostList({});
     W<QCheckBox>(&form, "cbxShowMACs")->setChecked(true);
     QCOMPARE(doc->blockCount(), 4);
 }
@@ -418,7 +418,7 @@ void TestLogView::largeTableIsDrawnInParts()
     QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 240000));
     const qint64 drawnMs = clock.elapsed();
     QTest::qWait(50); // the last part's layout and paint
-    const int rowCount = int(form.Session().HostList().size());
+    const int rowCount = int(Child<TScanSession>(&form)->HostList().size());
     qInfo("%d rows drawn in %lld ms, longest UI gap %lld ms", rowCount, drawnMs, probe.Longest);
 
     QVERIFY(loaded);
@@ -433,7 +433,7 @@ void TestLogView::largeTableIsDrawnInParts()
         ++n;
         const QString number = QString::asprintf("[%.3d] ", n);
         QVERIFY2(b.text().startsWith(number), qPrintable(b.text()));
-        QVERIFY2(b.text().mid(number.size()).startsWith(form.Session().HostList().at(n - 1).IP()),
+        QVERIFY2(b.text().mid(number.size()).startsWith(Child<TScanSession>(&form)->HostList().at(n - 1).IP()),
                  qPrintable(b.text()));
     }
     QCOMPARE(W<QTextEdit>(&form, "MemoLog")->textCursor().blockNumber(), 0);
@@ -455,16 +455,16 @@ void TestLogView::newerLogEndsAPendingDrawing()
         return rows;
     };
 
-    form.Session().ReplaceHostList(table(ScanRows(20000)));
+    Child<TScanSession>(&form)->ReplaceHostList(table(ScanRows(20000)));
     log->RenderHostLog();
     QVERIFY(log->DrawingPending());
-    form.Session().ReplaceHostList(table(ScanRows(2)));
+    Child<TScanSession>(&form)->ReplaceHostList(table(ScanRows(2)));
     log->RenderHostLog();
     QVERIFY(!log->DrawingPending());
     QTest::qWait(50);
     QCOMPARE(doc->blockCount(), 2);
 
-    form.Session().ReplaceHostList(table(ScanRows(20000)));
+    Child<TScanSession>(&form)->ReplaceHostList(table(ScanRows(20000)));
     log->RenderHostLog();
     QVERIFY(log->DrawingPending());
     log->BeginRun(true);

@@ -7,7 +7,11 @@
 #include "widgets/zt_gauge.h"
 #include "platform/settings_store.h"
 #include "widgets/form_settings.h"
+#include "reports/hand_off.h"
 #include "scan/ui/log_controller.h"
+#include "scan/ui/scan_options_controller.h"
+#include "scan/ui/scan_run_controller.h"
+#include "app/ui/welcome_text.h"
 #include "support/find_widget.h"
 #include "results/ui/host_actions.h"
 
@@ -80,11 +84,11 @@ private:
     // A run in progress: a refresh of the limited broadcast address. Its echo
     // cannot even be sent (no broadcast permission), so nothing leaves the
     // machine and the probe ends as a silent host after its half-second wait.
-    static bool StartSilentRun(TForm1 *form) { return form->Session().RefreshIP(QStringLiteral("255.255.255.255")); }
+    static bool StartSilentRun(TForm1 *form) { return Child<TScanSession>(&*form)->RefreshIP(QStringLiteral("255.255.255.255")); }
     // Waits for that run's record, so no probe outlives the window.
     static bool ProbeDone(TForm1 *form)
     {
-        return QTest::qWaitFor([form] { return form->Session().ResultsReceived() == 1; }, 10000);
+        return QTest::qWaitFor([form] { return Child<TScanSession>(&*form)->ResultsReceived() == 1; }, 10000);
     }
 
 private slots:
@@ -268,14 +272,14 @@ private slots:
         auto form = NewForm();
         QCOMPARE(W<QComboBox>(form.get(), "cbNetInterface")->count(), 2);
         QCOMPARE(W<QComboBox>(form.get(), "cbNetInterface")->itemText(1), QStringLiteral("192.168.1.20"));
-        QCOMPARE(form->Session().SelectedLocalIP(), QStringLiteral("10.0.0.5"));
-        QCOMPARE(form->Session().ScanBaseIP(), QStringLiteral("192.168.1."));
+        QCOMPARE(Child<TScanSession>(&*form)->SelectedLocalIP(), QStringLiteral("10.0.0.5"));
+        QCOMPARE(Child<TScanSession>(&*form)->ScanBaseIP(), QStringLiteral("192.168.1."));
         QCOMPARE(W<QLabel>(form.get(), "StatusPanel0")->text(), QStringLiteral("192.168.1.20"));
         QVERIFY(Child<TLogController>(form.get())->ClearLogOnNextScan);
-        QVERIFY(!form->Session().ScanInProgress());
-        QVERIFY(!form->Session().FullScan());
+        QVERIFY(!Child<TScanSession>(&*form)->ScanInProgress());
+        QVERIFY(!Child<TScanSession>(&*form)->FullScan());
         QVERIFY(W<QRadioButton>(form.get(), "rbFastScan")->isChecked());
-        QCOMPARE(form->iPingTimeout, 14);
+        QCOMPARE(Child<TScanOptionsController>(form.get())->PingTimeout(), 14);
         QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner FAST"));
         for (QWidget *w : {static_cast<QWidget *>(W<QPushButton>(form.get(), "btnSCAN")), static_cast<QWidget *>(W<QCheckBox>(form.get(), "cbxShowMACs")),
                            static_cast<QWidget *>(W<QCheckBox>(form.get(), "cbxExtendedScan1")),
@@ -298,7 +302,7 @@ private slots:
                                             W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
                                             W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QRadioButton>(form.get(), "rbSlowScan")};
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        form->EnableDisableControls(false);
+        emit Child<TScanRunController>(form.get())->controlsRequested(false);
         for (QWidget *w : switched)
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         for (QWidget *w : untouched)
@@ -307,7 +311,7 @@ private slots:
         QVERIFY(W<QLabel>(form.get(), "Image3")->isVisible());
         QVERIFY(QApplication::overrideCursor());
 
-        form->EnableDisableControls(true);
+        emit Child<TScanRunController>(form.get())->controlsRequested(true);
         for (QWidget *w : switched)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(W<QLabel>(form.get(), "Image2")->isVisible());
@@ -375,7 +379,7 @@ private slots:
         // A refused close saves nothing.
         QVERIFY(!Raw().contains(QStringLiteral("full_scan")));
         QVERIFY(ProbeDone(form.get()));
-        QVERIFY(!form->Session().ScanInProgress());
+        QVERIFY(!Child<TScanSession>(&*form)->ScanInProgress());
         QVERIFY(form->close());
     }
 
@@ -427,7 +431,7 @@ private slots:
         QTimer::singleShot(3000, W<TfrmAbout>(form.get(), "frmAbout"), [&] { W<TfrmAbout>(form.get(), "frmAbout")->reject(); }); // a failed test ends
         QElapsedTimer clock;
         clock.start();
-        form->AdvGlowButton1Click();
+        W<QToolButton>(form.get(), "AdvGlowButton1")->click();
         QVERIFY(aboutWasShown);
         QVERIFY(clock.elapsed() < 2500);
         QVERIFY(!W<TfrmAbout>(form.get(), "frmAbout")->isVisible());
@@ -475,9 +479,9 @@ private slots:
             for (QCheckBox *c : {W<QCheckBox>(form.get(), "cbxExtendedScan1"), W<QCheckBox>(form.get(), "cbxShowMACs"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
                                  W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")})
                 c->click();
-            QVERIFY(form->Session().FullScan());
+            QVERIFY(Child<TScanSession>(&*form)->FullScan());
             W<QRadioButton>(form.get(), "rbMediumScan")->click();
-            QCOMPARE(form->iPingTimeout, 30);
+            QCOMPARE(Child<TScanOptionsController>(form.get())->PingTimeout(), 30);
             QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner medium"));
             form->resize(760, 640);
             form->move(20, 30);
@@ -493,7 +497,7 @@ private slots:
         for (QCheckBox *c : {W<QCheckBox>(form.get(), "cbxExtendedScan1"), W<QCheckBox>(form.get(), "cbxShowMACs"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
                              W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")})
             QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
-        QVERIFY(form->Session().FullScan());
+        QVERIFY(Child<TScanSession>(&*form)->FullScan());
         QVERIFY(W<QRadioButton>(form.get(), "rbMediumScan")->isChecked());
         QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner medium"));
         form->show();
@@ -531,24 +535,24 @@ private slots:
         for (QRadioButton *rb : {W<QRadioButton>(form.get(), "rbTurboSpeed"), W<QRadioButton>(form.get(), "rbFastScan"), W<QRadioButton>(form.get(), "rbMediumScan"), W<QRadioButton>(form.get(), "rbSlowScan")})
             QCOMPARE(rb->isChecked(), rb->objectName() == radio);
         QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), caption);
-        QCOMPARE(form->ReadSpeedPreset(), timeoutAfterRead);
+        QCOMPARE(Child<TScanOptionsController>(form.get())->ReadSpeedPreset(), timeoutAfterRead);
     }
 
     // Choosing a preset by hand runs the shared handler; from code it does not.
     void speedPresetHandlers()
     {
         auto form = NewForm();
+        auto *options = Child<TScanOptionsController>(form.get());
         W<QRadioButton>(form.get(), "rbSlowScan")->click();
-        QCOMPARE(form->iPingTimeout, 60);
+        QCOMPARE(options->PingTimeout(), 60);
         QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner slow"));
-        form->iPingTimeout = 99;
-        TForm1::SetRadioSilently(W<QRadioButton>(form.get(), "rbTurboSpeed"), true);
+        TScanOptionsController::SetRadioSilently(W<QRadioButton>(form.get(), "rbTurboSpeed"), true);
         QVERIFY(W<QRadioButton>(form.get(), "rbTurboSpeed")->isChecked());
-        QCOMPARE(form->iPingTimeout, 99);
+        QCOMPARE(options->PingTimeout(), 60);
         QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner slow"));
-        form->ApplySpeedPreset(7);
+        options->ApplySpeedPreset(7);
         QVERIFY(W<QRadioButton>(form.get(), "rbTurboSpeed")->isChecked());
-        QCOMPARE(form->ReadSpeedPreset(), 1);
+        QCOMPARE(options->ReadSpeedPreset(), 1);
     }
 
     void welcomeText()
@@ -591,7 +595,7 @@ private slots:
         QCOMPARE(images, (QList<QSizeF>{QSizeF(23, 32), QSizeF(16, 16)}));
 
         // Written again, it replaces itself.
-        form->ShowWelcomeText();
+        ::ShowWelcomeText(W<QTextEdit>(form.get(), "MemoLog"));
         QCOMPARE(doc->toPlainText(), text);
     }
 
@@ -624,7 +628,7 @@ private slots:
             inspect();
             about->btnOK->click();
         });
-        form->AdvGlowButton1Click();
+        W<QToolButton>(form.get(), "AdvGlowButton1")->click();
         QVERIFY(seen.shown);
         QCOMPARE(seen.opacity, 0.0);
         QVERIFY(seen.okFocused);
@@ -636,7 +640,7 @@ private slots:
             inspect();
             QTest::keyClick(about->btnOK, Qt::Key_Escape);
         });
-        form->Info1Click();
+        emit Child<THostActions>(form.get())->infoRequested();
         QVERIFY(seen.shown);
         QVERIFY(qAbs(seen.opacity - 50.0 / 255.0) < 0.01);
         QCOMPARE(form->windowOpacity(), 1.0);
@@ -731,10 +735,9 @@ private slots:
         QStringList args{QStringLiteral("dovevezover")};
         for (const QString &p : params)
             args << dir.filePath(p);
-        bool r = true, s = true;
-        TForm1::ClassifyStartupArgs(args, r, s);
-        QCOMPARE(r, report);
-        QCOMPARE(s, scanData);
+        const std::optional<THandOffKind> kind = StartupFileKind(args);
+        QCOMPARE(kind == THandOffKind::Report, report);
+        QCOMPARE(kind == THandOffKind::ScanData, scanData);
     }
 
     void gaugeColours()

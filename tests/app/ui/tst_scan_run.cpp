@@ -54,18 +54,18 @@ private slots:
     {
         auto form = NewForm();
         // The window hands the session its interface and the PC's identity.
-        QCOMPARE(form->Session().SelectedLocalIP(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(form->Session().ScanBaseIP(), QStringLiteral("127.0.0."));
+        QCOMPARE(Child<TScanSession>(&*form)->SelectedLocalIP(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(Child<TScanSession>(&*form)->ScanBaseIP(), QStringLiteral("127.0.0."));
         // "Full scan" reaches the flag the probes are handed.
-        QVERIFY(!form->Session().FullScan());
+        QVERIFY(!Child<TScanSession>(&*form)->FullScan());
         W<QCheckBox>(form.get(), "cbxExtendedScan1")->setChecked(true);
-        QVERIFY(form->Session().FullScan());
+        QVERIFY(Child<TScanSession>(&*form)->FullScan());
         // So do the options that act on a run, as soon as they change.
         W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")->setChecked(true);
-        QVERIFY(form->Session().Options().ClearOnScanStart);
-        QVERIFY(form->Session().Options().DisableUPnP);
+        QVERIFY(Child<TScanSession>(&*form)->Options().ClearOnScanStart);
+        QVERIFY(Child<TScanSession>(&*form)->Options().DisableUPnP);
         W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP")->setChecked(true);
-        QVERIFY(form->Session().Options().HidePhantomHostsARP);
+        QVERIFY(Child<TScanSession>(&*form)->Options().HidePhantomHostsARP);
     }
 
     void interfaceChoice_data()
@@ -84,7 +84,7 @@ private slots:
         QFETCH(bool, foreign);
         auto form = NewForm();
         W<QComboBox>(form.get(), "cbNetInterface")->setEditText(typed);
-        QCOMPARE(form->Session().SelectedLocalIP(), selected);
+        QCOMPARE(Child<TScanSession>(&*form)->SelectedLocalIP(), selected);
         QCOMPARE(W<QLabel>(form.get(), "lbVPN")->isVisible(), foreign);
         QCOMPARE(W<QLabel>(form.get(), "lbVPN")->palette().color(QPalette::WindowText),
                  foreign ? QColor(0xFF, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(m_boxes[0].Caption, QStringLiteral(" BŁĄD !"));
         QCOMPARE(m_boxes[0].Text, QStringLiteral("Błędne dane do skanowania!"));
         QCOMPARE(W<QLineEdit>(form.get(), "edIP")->selectedText(), QStringLiteral("300.1.1.1"));
-        QVERIFY(!form->Session().ScanInProgress());
+        QVERIFY(!Child<TScanSession>(&*form)->ScanInProgress());
         QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
         QVERIFY(Child<TLogController>(form.get())->ClearLogOnNextScan);
         QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->toPlainText(), before);
@@ -116,10 +116,10 @@ private slots:
         auto form = NewForm();
         W<QTabWidget>(form.get(), "PageControl")->setCurrentWidget(W<QWidget>(form.get(), "tbOptions"));
         W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("1"));
-        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
         W<QPushButton>(form.get(), "btnSCAN")->click();
         // The run is on: controls off, hourglass, frozen log, no menu.
-        QVERIFY(form->Session().ScanInProgress());
+        QVERIFY(Child<TScanSession>(&*form)->ScanInProgress());
         QVERIFY(!W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
         QVERIFY(QApplication::overrideCursor());
         QVERIFY(!W<QTextEdit>(form.get(), "MemoLog")->updatesEnabled());
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->toPlainText().isEmpty()); // the welcome text went
 
         QVERIFY(done.wait(20000));
-        QVERIFY(!form->Session().ScanInProgress());
+        QVERIFY(!Child<TScanSession>(&*form)->ScanInProgress());
         QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->updatesEnabled());
@@ -163,21 +163,21 @@ private slots:
     {
         auto form = NewForm();
         W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1"));
-        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
         W<QPushButton>(form.get(), "btnSCAN")->click();
-        QVERIFY(form->Session().ScanInProgress());
+        QVERIFY(Child<TScanSession>(&*form)->ScanInProgress());
         // Enter in the still enabled field while the run goes on.
         W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1,127.0.0.1,127.0.0.1"));
         Child<TScanRunController>(form.get())->btnSCANClick();
         QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Enter);
-        QCOMPARE(form->Session().ResultsExpected(), 1);
+        QCOMPARE(Child<TScanSession>(&*form)->ResultsExpected(), 1);
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(done.wait(20000));
         QTest::qWait(200);
         QCOMPARE(done.size(), 1);
-        QCOMPARE(form->Session().ResultsReceived(), 1);
-        QCOMPARE(form->Session().ProgressDone(), 1);
-        QCOMPARE(form->Session().HostList().size(), 1);
+        QCOMPARE(Child<TScanSession>(&*form)->ResultsReceived(), 1);
+        QCOMPARE(Child<TScanSession>(&*form)->ProgressDone(), 1);
+        QCOMPARE(Child<TScanSession>(&*form)->HostList().size(), 1);
         QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -186,11 +186,11 @@ private slots:
     {
         auto form = NewForm();
         W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1"));
-        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
         W<QPushButton>(form.get(), "btnSCAN")->click();
         QVERIFY(done.wait(20000));
         Child<TScanRunController>(form.get())->RefreshIP1Click(QStringLiteral("127.0.0.1"));
-        QVERIFY(form->Session().ScanInProgress());
+        QVERIFY(Child<TScanSession>(&*form)->ScanInProgress());
         QVERIFY(!W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
         QCOMPARE(W<TZtGauge>(form.get(), "pbar")->backColor(), QColor(0xE6, 0xE6, 0xF2));
         QCOMPARE(W<QLabel>(form.get(), "lbProgress")->text(), QStringLiteral("0%"));

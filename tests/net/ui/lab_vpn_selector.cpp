@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(Items(combo), (QStringList {"198.18.0.10", "10.8.0.2", "100.64.9.2", "10.8.0.0", "172.217.0.0",
                                              "192.168.77.0", "10.8.0.255"}));
         QCOMPARE(combo->currentText(), QStringLiteral("10.8.0.0"));
-        QCOMPARE(form.Session().SelectedLocalIP(), QStringLiteral("10.8.0.2"));
+        QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("10.8.0.2"));
         QVERIFY(label->isVisible());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x80));
         QCOMPARE(m_boxes.size(), 1);
@@ -74,7 +74,7 @@ private slots:
         // One subnet behind the TAP adapter: it becomes the scan's address.
         combo->setCurrentIndex(2);
         QCOMPARE(combo->currentText(), QStringLiteral("10.99.3.0"));
-        QCOMPARE(form.Session().SelectedLocalIP(), QStringLiteral("10.99.3.0"));
+        QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("10.99.3.0"));
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.last().Text, QStringLiteral("Detected a VPN interface and added a new subnet to the "
                                                      "dropdown list: 10.99.3.0"));
@@ -82,7 +82,7 @@ private slots:
         // The LAN address: no label.
         combo->setCurrentIndex(0);
         QVERIFY(!label->isVisible());
-        QCOMPARE(form.Session().SelectedLocalIP(), QStringLiteral("198.18.0.10"));
+        QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("198.18.0.10"));
     }
 };
 

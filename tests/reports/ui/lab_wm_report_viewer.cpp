@@ -128,7 +128,7 @@ void LabReportViewer::WaitViewer()
 
 void LabReportViewer::Scan(const QString &target)
 {
-    QSignalSpy done(&m_form->Session(), &TScanSession::completed);
+    QSignalSpy done(Child<TScanSession>(&*m_form), &TScanSession::completed);
     W<QLineEdit>(m_form.get(), "edIP")->setText(target);
     W<QPushButton>(m_form.get(), "btnSCAN")->click();
     QVERIFY(done.wait(60000));
@@ -186,7 +186,7 @@ void LabReportViewer::reportFromTheWindow()
     Scan(QStringLiteral("1,7,20,50,90"));
     Scan(QStringLiteral("1,7,20,50,90"));
     QStringList rows;
-    for (const THostRow &r : m_form->Session().HostList())
+    for (const THostRow &r : Child<TScanSession>(&*m_form)->HostList())
         rows << r.Text();
     QVERIFY2(rows.join(u'\n').contains("198.18.0.90\t") && rows.join(u'\n').contains(kWolMac), qPrintable(rows.join(u'\n')));
     QMenu *pop = Child<THostActions>(m_form.get())->pop();
@@ -232,12 +232,12 @@ void LabReportViewer::reportFromTheWindow()
     // Save SCAN data, then load it back with the button: the same rows.
     m_answer = m_dir->filePath(QStringLiteral("lab.scd"));
     pop->findChild<QAction *>(QStringLiteral("SaveSCANdata1"))->trigger();
-    const THostList saved = m_form->Session().HostList();
-    m_form->Session().ReplaceHostList({});
+    const THostList saved = Child<TScanSession>(&*m_form)->HostList();
+    Child<TScanSession>(&*m_form)->ReplaceHostList({});
     W<QCheckBox>(m_form.get(), "cbxHidePhantomHostsARP")->setChecked(true); // just the file's rows
     W<QToolButton>(m_form.get(), "btnOpenScanData")->click();
     QStringList back, expected;
-    for (const THostRow &r : m_form->Session().HostList())
+    for (const THostRow &r : Child<TScanSession>(&*m_form)->HostList())
         back << r.Text();
     for (const THostRow &r : saved)
         expected << r.Text();
@@ -279,7 +279,7 @@ void LabReportViewer::filesFromTheConsole()
     TTextFileContent file;
     QVERIFY(ReadTextFile(scd, file));
     QStringList rows;
-    for (const THostRow &r : m_form->Session().HostList())
+    for (const THostRow &r : Child<TScanSession>(&*m_form)->HostList())
         rows << r.Text();
     QCOMPARE(rows, file.Lines);
     QVERIFY(m_boxes.isEmpty());

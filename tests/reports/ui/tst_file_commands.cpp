@@ -141,7 +141,7 @@ QString TstFileCommands::Opened() const
 
 void TstFileCommands::saveScanDataFromTheMenu()
 {
-    m_form->Session().ReplaceHostList(Table(kRows));
+    Child<TScanSession>(&*m_form)->ReplaceHostList(Table(kRows));
     m_answer = m_dir->filePath(QStringLiteral("office")); // typed without extension
     MenuItem("SaveSCANdata1")->trigger();
 
@@ -170,7 +170,7 @@ void TstFileCommands::saveScanDataFromTheMenu()
 
 void TstFileCommands::cancelledDialogChangesNothing()
 {
-    m_form->Session().ReplaceHostList(Table(kRows));
+    Child<TScanSession>(&*m_form)->ReplaceHostList(Table(kRows));
     MenuItem("SaveSCANdata1")->trigger();
     MenuItem("SaveallasHTMLReport1")->trigger();
     W<QToolButton>(m_form.get(), "btnOpenScanData")->click();
@@ -178,7 +178,7 @@ void TstFileCommands::cancelledDialogChangesNothing()
     QCOMPARE(m_dialogs.size(), 4);
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(Raw().allKeys(), QStringList{});
-    QCOMPARE(Texts(m_form->Session().HostList()), kRows);
+    QCOMPARE(Texts(Child<TScanSession>(&*m_form)->HostList()), kRows);
     QVERIFY(Child<TLogController>(m_form.get())->ClearLogOnNextScan);
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("opened"))));
 }
@@ -195,7 +195,7 @@ void TstFileCommands::loadScanDataWithTheButton()
     QCOMPARE(m_dialogs[0].FileName, QStringLiteral("ScanData.scd"));
     QVERIFY(m_boxes.isEmpty());
     // The rows in file order (no ARP rows: nothing on loopback), the short one left out.
-    QCOMPARE(Texts(m_form->Session().HostList()), kRows);
+    QCOMPARE(Texts(Child<TScanSession>(&*m_form)->HostList()), kRows);
     const QString log = W<QTextEdit>(m_form.get(), "MemoLog")->toPlainText();
     for (const char *ip : {"198.18.0.1 ", "198.18.0.20 ", "198.18.0.50 "})
         QVERIFY2(log.contains(QLatin1String(ip)), qPrintable(log));
@@ -223,7 +223,7 @@ void TstFileCommands::failedLoadChangesNothing()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    m_form->Session().ReplaceHostList(Table(kRows));
+    Child<TScanSession>(&*m_form)->ReplaceHostList(Table(kRows));
     auto *memo = W<QTextEdit>(m_form.get(), "MemoLog");
     const QString before = memo->toHtml();
     m_answer = m_dir->filePath(name);
@@ -235,7 +235,7 @@ void TstFileCommands::failedLoadChangesNothing()
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].Icon, QMessageBox::Critical);
     QVERIFY2(m_boxes[0].Text.contains(m_answer) && m_boxes[0].Text.contains(reason), qPrintable(m_boxes[0].Text));
-    QCOMPARE(Texts(m_form->Session().HostList()), kRows);
+    QCOMPARE(Texts(Child<TScanSession>(&*m_form)->HostList()), kRows);
     QCOMPARE(memo->toHtml(), before);
     QVERIFY(Child<TLogController>(m_form.get())->ClearLogOnNextScan);
 }
@@ -243,10 +243,12 @@ void TstFileCommands::failedLoadChangesNothing()
 void TstFileCommands::scanDataGivenAtStart()
 {
     // The window's first show starts Timer4 for a ".scd" on the command line.
-    m_form->StartedWithScanData = true;
+    const QString given = m_dir->filePath(QStringLiteral("given.scd"));
+    QVERIFY(WriteTextLines(given, kRows, TTextEncoding::Utf8Bom));
+    m_form.reset();
+    m_form = std::make_unique<TForm1>(nullptr, LoopbackInterface(), QStringList{QStringLiteral("dovevezover"), given});
     auto *files = Child<TScanDataFiles>(m_form.get());
     m_form->show();
-    QVERIFY(!m_form->StartedWithScanData);
     QVERIFY(files->Timer4->isActive());
     QVERIFY(files->Timer4->isSingleShot());
     QCOMPARE(files->Timer4->interval(), 500);
@@ -257,9 +259,9 @@ void TstFileCommands::scanDataGivenAtStart()
     const QString file = m_dir->filePath(QStringLiteral("start.scd"));
     QVERIFY(WriteTextLines(file, kRows, TTextEncoding::Utf8Bom));
     files->StartLoadAtStart(file);
-    QVERIFY(m_form->Session().HostList().isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return m_form->Session().HostList().size() == 3; }, 3000));
-    QCOMPARE(Texts(m_form->Session().HostList()), kRows);
+    QVERIFY(Child<TScanSession>(&*m_form)->HostList().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return Child<TScanSession>(&*m_form)->HostList().size() == 3; }, 3000));
+    QCOMPARE(Texts(Child<TScanSession>(&*m_form)->HostList()), kRows);
     QVERIFY(W<QTextEdit>(m_form.get(), "MemoLog")->toPlainText().contains(QLatin1String("homeassistant")));
     QVERIFY(Child<TLogController>(m_form.get())->ClearLogOnNextScan);
     QVERIFY(m_boxes.isEmpty());
@@ -267,7 +269,7 @@ void TstFileCommands::scanDataGivenAtStart()
 
 void TstFileCommands::saveReportFromTheMenu()
 {
-    m_form->Session().ReplaceHostList(Table(kRows));
+    Child<TScanSession>(&*m_form)->ReplaceHostList(Table(kRows));
     m_answer = m_dir->filePath(QStringLiteral("lan"));
     MenuItem("SaveallasHTMLReport1")->trigger();
 
@@ -387,7 +389,7 @@ void TstFileCommands::reportsGoToTheViewerOnceItRuns()
     QVERIFY(!viewer->Window());
     QVERIFY(!viewer->EdgeBrowserCreated());
 
-    m_form->Session().ReplaceHostList(Table(kRows));
+    Child<TScanSession>(&*m_form)->ReplaceHostList(Table(kRows));
     m_answer = m_dir->filePath(QStringLiteral("viewer.htmx"));
     MenuItem("SaveallasHTMLReport1")->trigger();
     QVERIFY(created.wait(30000));

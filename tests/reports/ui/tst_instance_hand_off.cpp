@@ -120,7 +120,7 @@ bool TstInstanceHandOff::Shows(TForm1 &form, const QString &kind) const
 {
     if (kind == QLatin1String("report"))
         return Child<TReportViewer>(&form)->CurrentReportPath() == m_report;
-    return Texts(form.Session().HostList()) == kRows
+    return Texts(Child<TScanSession>(&form)->HostList()) == kRows
         && W<QTextEdit>(&form, "MemoLog")->toPlainText().contains(QStringLiteral("198.18.0.20"))
         && W<QTabWidget>(&form, "PageControl")->currentWidget() == W<QWidget>(&form, "tbScaner");
 }
@@ -215,7 +215,7 @@ void TstInstanceHandOff::unreadableHandOffChangesNothing()
     }, 3000));
     for (const auto &fifo : fifos)
         QVERIFY(!fifo || !fifo->Unblocked());
-    QVERIFY(form.Session().HostList().isEmpty());
+    QVERIFY(Child<TScanSession>(&form)->HostList().isEmpty());
     QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
     QVERIFY(!form.isMinimized());
 }
@@ -234,10 +234,10 @@ void TstInstanceHandOff::scanDataDuringRunAsksBeforeReplacing()
     QFETCH(int, answer);
     m_answer = QMessageBox::StandardButton(answer);
     TForm1 form(nullptr, LoopbackInterface());
-    QSignalSpy done(&form.Session(), &TScanSession::completed);
+    QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
     W<QLineEdit>(&form, "edIP")->setText(QStringLiteral("127.0.0.1"));
     W<QPushButton>(&form, "btnSCAN")->click();
-    QVERIFY(form.Session().ScanInProgress());
+    QVERIFY(Child<TScanSession>(&form)->ScanInProgress());
     QVERIFY(WriteHandOff(THandOffKind::ScanData, m_scanData));
     QVERIFY(done.wait(20000));
     QVERIFY(QTest::qWaitFor([] { return !QFileInfo::exists(HandOffPath(THandOffKind::ScanData)); }, 3000));
@@ -249,8 +249,8 @@ void TstInstanceHandOff::scanDataDuringRunAsksBeforeReplacing()
     if (answer == QMessageBox::Yes) {
         QVERIFY(Shows(form, QStringLiteral("scan data")));
     } else {
-        QCOMPARE(form.Session().HostList().size(), 1);
-        QCOMPARE(form.Session().HostList().at(0).IP(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(Child<TScanSession>(&form)->HostList().size(), 1);
+        QCOMPARE(Child<TScanSession>(&form)->HostList().at(0).IP(), QStringLiteral("127.0.0.1"));
     }
     // Asked once: later ticks leave it at that.
     QTest::qWait(700);
@@ -301,7 +301,7 @@ void TstInstanceHandOff::secondStartHandsOverAndEnds()
         // Asked to show itself: restored, whatever it was before.
         QVERIFY(QTest::qWaitFor([&] { return form.isVisible() && !form.isMinimized(); }, 2000));
         QTest::qWait(700); // a tick: nothing was handed over
-        QVERIFY(form.Session().HostList().isEmpty());
+        QVERIFY(Child<TScanSession>(&form)->HostList().isEmpty());
         QVERIFY(Child<TReportViewer>(&form)->CurrentReportPath().isEmpty());
     } else {
         QVERIFY(QTest::qWaitFor([&] { return Shows(form, kind); }, 3000));

@@ -535,7 +535,7 @@ void TestHostActions::windowStatusShowsNamesAsText()
 {
     TForm1 form(nullptr, std::make_unique<TZtUDPS>(TAdapterList{}));
     const QString name = QStringLiteral("<b>ha</b><img src=\"x.png\">");
-    form.Session().ReplaceHostList({THostRow("192.168.1.50\t" + name + "\tTrue\t\tFalse", 1)});
+    Child<TScanSession>(&form)->ReplaceHostList({THostRow("192.168.1.50\t" + name + "\tTrue\t\tFalse", 1)});
     auto *memo = W<QTextEdit>(&form, "MemoLog");
     memo->setPlainText("[001] 192.168.1.50     > " + name);
     const QTextBlock block = memo->document()->firstBlock();

@@ -63,9 +63,9 @@ void LabArpRefresh::firstStartAfterRestart()
     // This start's uptime is stored at once; the refresh runs.
     QVERIFY(!IsFirstStartAfterRestart());
     QVERIFY(refresh->RebootRefreshMode);
-    QVERIFY(form.Session().ArpRefreshRunning());
-    QCOMPARE(form.Session().ResultsExpected(), 254);
-    QCOMPARE(form.Session().ScanBaseIP(), QStringLiteral("198.18.0."));
+    QVERIFY(Child<TScanSession>(&form)->ArpRefreshRunning());
+    QCOMPARE(Child<TScanSession>(&form)->ResultsExpected(), 254);
+    QCOMPARE(Child<TScanSession>(&form)->ScanBaseIP(), QStringLiteral("198.18.0."));
     QCOMPARE(label->text(), QStringLiteral("ARP refresh..."));
     QCOMPARE(pbar->maximum(), 254);
     QCOMPARE(pbar->barColor(), QColor(0x00, 0xFF, 0x00));
@@ -84,8 +84,8 @@ void LabArpRefresh::firstStartAfterRestart()
 
     QVERIFY(QTest::qWaitFor([&] { return label->text() == QLatin1String("ARP cache updated"); }, 60000));
     QVERIFY(!refresh->RebootRefreshMode);
-    QVERIFY(!form.Session().ScanInProgress());
-    QCOMPARE(form.Session().ResultsReceived(), 254);
+    QVERIFY(!Child<TScanSession>(&form)->ScanInProgress());
+    QCOMPARE(Child<TScanSession>(&form)->ResultsReceived(), 254);
     QCOMPARE(log->toPlainText(), QStringLiteral("\n ARP cache OK\n"));
     QCOMPARE(pbar->progress(), 0);
     QCOMPARE(pbar->barColor(), QColor(0xFF, 0x00, 0x80));
@@ -93,7 +93,7 @@ void LabArpRefresh::firstStartAfterRestart()
     QVERIFY(!pbar->borderVisible());
     QVERIFY(!scan->isEnabled());
     // Nothing of the refresh entered the host table.
-    QVERIFY(form.Session().HostList().isEmpty());
+    QVERIFY(Child<TScanSession>(&form)->HostList().isEmpty());
 
     // A second later the controls are back, with the welcome text.
     QVERIFY(refresh->Timer2->isActive());
