@@ -4,12 +4,12 @@ namespace {
 
 const QString kNoAddress = QStringLiteral("0.0.0.0");
 
-QString macText(const QByteArray &hw)
+QString MacText(const QByteArray &hw)
 {
     return QString::fromLatin1(hw.toHex('-').toUpper());
 }
 
-QString errorLine(int code)
+QString ErrorLine(int code)
 {
     switch (code) {
     case 50:
@@ -28,7 +28,7 @@ void EnumAdapters(const TAdapterList &adapters, QStringList &list, bool IncludeN
 {
     list.clear();
     if (adapters.Error != 0) {
-        list << errorLine(adapters.Error);
+        list << ErrorLine(adapters.Error);
         return;
     }
     for (const TAdapterInfo &a : adapters.Adapters) {
@@ -37,12 +37,12 @@ void EnumAdapters(const TAdapterList &adapters, QStringList &list, bool IncludeN
         if (!IncludeNoGateway && a.Gateway == kNoAddress)
             continue;
         if (MACOnly) {
-            list << macText(a.HwAddr);
+            list << MacText(a.HwAddr);
         } else if (AddressOnly) {
             list << a.IP;
         } else {
             list << QStringLiteral("Desc: ") + a.Description << QStringLiteral("Name: ") + a.Name
-                 << QStringLiteral("MAC: ") + macText(a.HwAddr) << QStringLiteral("IP: ") + a.IP
+                 << QStringLiteral("MAC: ") + MacText(a.HwAddr) << QStringLiteral("IP: ") + a.IP
                  << QStringLiteral("Mask: ") + a.Mask << QStringLiteral("Gateway: ") + a.Gateway
                  << QStringLiteral("DHCP enabled: ") + QString::number(a.DhcpEnabled ? 1 : 0)
                  << QStringLiteral("DHCP: ") + a.DhcpServer;

@@ -179,14 +179,14 @@ bool WaitForShareAttempts(int ms)
 }
 
 TShareBrowseThread::TShareBrowseThread(const QString &address, TShareAttempt attempt, TShareTiming timing)
-    : FShareIP(address), m_attempt(std::move(attempt)), m_timing(timing)
+    : FShareIP(address), FAttempt(std::move(attempt)), FTiming(timing)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 void TShareBrowseThread::run()
 {
-    const std::optional<TShareListResult> result = BrowseShares(FShareIP, FStop, m_attempt, m_timing);
+    const std::optional<TShareListResult> result = BrowseShares(FShareIP, FStop, FAttempt, FTiming);
     if (result && !FStop.load())
         emit shareListReady(result->Status, result->Entries);
 }

@@ -76,6 +76,6 @@ protected:
     void run() override;
 
 private:
-    TShareAttempt m_attempt;
-    TShareTiming m_timing;
+    TShareAttempt FAttempt;
+    TShareTiming FTiming;
 };

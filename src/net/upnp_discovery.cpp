@@ -204,23 +204,23 @@ TUPnPDiscovery::TUPnPDiscovery(QObject *parent)
     , m_rebuildCap(new QTimer(this))
 {
     m_rebuildCap->setSingleShot(true);
-    connect(m_rebuildCap, &QTimer::timeout, this, [this] { onRebuildExpired(m_generation); });
+    connect(m_rebuildCap, &QTimer::timeout, this, [this] { OnRebuildExpired(m_generation); });
 }
 
 TUPnPDiscovery::~TUPnPDiscovery()
 {
-    abortAll();
+    AbortAll();
 }
 
-bool TUPnPDiscovery::isBusy() const
+bool TUPnPDiscovery::IsBusy() const
 {
     return m_busy;
 }
 
-void TUPnPDiscovery::clear()
+void TUPnPDiscovery::Clear()
 {
     ++m_generation;
-    abortAll();
+    AbortAll();
     m_rebuildCap->stop();
     m_candidates.clear();
     m_fetches.clear();
@@ -232,7 +232,7 @@ void TUPnPDiscovery::clear()
 void TUPnPDiscovery::ProcessUPnPResponses()
 {
     const int generation = ++m_generation;
-    abortAll();
+    AbortAll();
     m_candidates = UPnPResponses;
     m_fetches.clear();
     m_busy = true;
@@ -240,11 +240,11 @@ void TUPnPDiscovery::ProcessUPnPResponses()
     m_rebuildCap->start(kRebuildCapMs);
 
     TUPnPDevices result;
-    if (replay(result)) {
+    if (Replay(result)) {
         // Nothing to wait for; still report from the event loop so callers
         // can connect after calling.
         QMetaObject::invokeMethod(
-            this, [this, generation] { finish(generation); }, Qt::QueuedConnection);
+            this, [this, generation] { Finish(generation); }, Qt::QueuedConnection);
     }
 }
 
@@ -254,7 +254,7 @@ void TUPnPDiscovery::ProcessUPnPResponses()
 // that outcome); other devices do not, so their fetches start at once. Only a
 // device's first URL is fetched up front; its next one only when that failed.
 // Returns true when no device waits any more: `result` is then final.
-bool TUPnPDiscovery::replay(TUPnPDevices &result)
+bool TUPnPDiscovery::Replay(TUPnPDevices &result)
 {
     result.clear();
     QSet<QString> described;
@@ -264,15 +264,15 @@ bool TUPnPDiscovery::replay(TUPnPDevices &result)
             continue;
         const QString key = FetchKey(answer);
         if (!m_fetches.contains(key))
-            startFetch(answer);
-        const Fetch &fetch = m_fetches[key];
-        if (!fetch.done) {
+            StartFetch(answer);
+        const TFetch &fetch = m_fetches[key];
+        if (!fetch.Done) {
             waiting.insert(answer.Sender);
             continue;
         }
-        if (!fetch.described)
+        if (!fetch.Described)
             continue;
-        TUPnPInfo info = fetch.values;
+        TUPnPInfo info = fetch.Values;
         info.IP = answer.Sender;
         result.append(info);
         described.insert(answer.Sender);
@@ -280,9 +280,9 @@ bool TUPnPDiscovery::replay(TUPnPDevices &result)
     return waiting.isEmpty();
 }
 
-void TUPnPDiscovery::startFetch(const TSSDPAnswer &answer)
+void TUPnPDiscovery::StartFetch(const TSSDPAnswer &answer)
 {
-    Fetch &fetch = m_fetches[FetchKey(answer)];
+    TFetch &fetch = m_fetches[FetchKey(answer)];
     // A URL that does not name the device that answered, or a rebuild out of
     // time: fails like a refused connection, without traffic.
     TDescriptionRequest request;
@@ -290,14 +290,14 @@ void TUPnPDiscovery::startFetch(const TSSDPAnswer &answer)
         if (!m_expired)
             qCDebug(lcUpnp, "description %s from %s: not fetched", qPrintable(answer.Location),
                     qPrintable(answer.Sender));
-        fetch.done = true;
+        fetch.Done = true;
         return;
     }
     m_queue.append(answer);
-    startQueued();
+    StartQueued();
 }
 
-void TUPnPDiscovery::startQueued()
+void TUPnPDiscovery::StartQueued()
 {
     while (m_running.size() < kMaxParallelFetches && !m_queue.isEmpty()) {
         const TSSDPAnswer answer = m_queue.takeFirst();
@@ -307,12 +307,12 @@ void TUPnPDiscovery::startQueued()
         m_running.append(fetch);
         const int generation = m_generation;
         connect(fetch, &TDescriptionFetch::finished, this,
-                [this, generation, answer, fetch] { onFetchFinished(generation, answer, fetch); });
+                [this, generation, answer, fetch] { OnFetchFinished(generation, answer, fetch); });
         fetch->Start();
     }
 }
 
-void TUPnPDiscovery::onFetchFinished(int generation, const TSSDPAnswer &answer,
+void TUPnPDiscovery::OnFetchFinished(int generation, const TSSDPAnswer &answer,
                                      TDescriptionFetch *fetch)
 {
     m_running.removeOne(fetch);
@@ -323,43 +323,43 @@ void TUPnPDiscovery::onFetchFinished(int generation, const TSSDPAnswer &answer,
 
     // Any status counts as an answer (an error page simply has no
     // friendlyName); no answer, a cut-off body or a time-out is a failure.
-    Fetch &result = m_fetches[FetchKey(answer)];
-    result.done = true;
+    TFetch &result = m_fetches[FetchKey(answer)];
+    result.Done = true;
     if (fetch->Answered()) {
         const QStringList lines = SplitLines(QString::fromUtf8(fetch->TakeBody()));
         const QString friendly = NameValue(lines, QStringLiteral("friendlyName"));
-        result.described = !friendly.isEmpty();
-        if (result.described) {
-            result.values.FriendlyName = friendly;
-            result.values.Manufacturer = NameValue(lines, QStringLiteral("manufacturer"));
-            result.values.ModelName = NameValue(lines, QStringLiteral("modelName"));
+        result.Described = !friendly.isEmpty();
+        if (result.Described) {
+            result.Values.FriendlyName = friendly;
+            result.Values.Manufacturer = NameValue(lines, QStringLiteral("manufacturer"));
+            result.Values.ModelName = NameValue(lines, QStringLiteral("modelName"));
         }
         qCDebug(lcUpnp, "description %s: %d lines%s", qPrintable(answer.Location),
-                int(lines.size()), result.described ? "" : ", no friendlyName");
+                int(lines.size()), result.Described ? "" : ", no friendlyName");
     } else {
         qCDebug(lcUpnp, "description %s: %s", qPrintable(answer.Location), fetch->Failure());
     }
-    startQueued();
-    finish(generation);
+    StartQueued();
+    Finish(generation);
 }
 
-void TUPnPDiscovery::onRebuildExpired(int generation)
+void TUPnPDiscovery::OnRebuildExpired(int generation)
 {
     if (generation != m_generation || !m_busy)
         return;
     m_expired = true;
-    abortAll();
-    for (Fetch &fetch : m_fetches)
-        fetch.done = true;
-    finish(generation);
+    AbortAll();
+    for (TFetch &fetch : m_fetches)
+        fetch.Done = true;
+    Finish(generation);
 }
 
-void TUPnPDiscovery::finish(int generation)
+void TUPnPDiscovery::Finish(int generation)
 {
     if (generation != m_generation || !m_busy)
         return;
     TUPnPDevices result;
-    if (!replay(result))
+    if (!Replay(result))
         return; // a later URL of some device is being fetched now
     UPnPDevices = result;
     qCDebug(lcUpnp, "%d devices described", int(UPnPDevices.size()));
@@ -370,7 +370,7 @@ void TUPnPDiscovery::finish(int generation)
     emit finished();
 }
 
-void TUPnPDiscovery::abortAll()
+void TUPnPDiscovery::AbortAll()
 {
     m_queue.clear();
     const QList<TDescriptionFetch *> running = std::exchange(m_running, {});

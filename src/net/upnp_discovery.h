@@ -57,8 +57,8 @@ public:
     // UPnPDevices holds the previous list until the new one is complete, so a
     // reader never sees half a rebuild. A new call supersedes a running one.
     void ProcessUPnPResponses();
-    bool isBusy() const;
-    void clear(); // empties both lists and drops a running rebuild (no finished())
+    bool IsBusy() const;
+    void Clear(); // empties both lists and drops a running rebuild (no finished())
 
 signals:
     // Always emitted from the event loop, never from inside
@@ -68,22 +68,22 @@ signals:
 private:
     // The outcome of one description fetch; present once the fetch started.
     // Only the three values are kept, never the document.
-    struct Fetch {
-        bool done = false;
-        bool described = false; // answered, with a friendlyName
-        TUPnPInfo values;       // without IP
+    struct TFetch {
+        bool Done = false;
+        bool Described = false; // answered, with a friendlyName
+        TUPnPInfo Values;       // without IP
     };
 
-    bool replay(TUPnPDevices &result);
-    void startFetch(const TSSDPAnswer &answer);
-    void startQueued();
-    void onFetchFinished(int generation, const TSSDPAnswer &answer, TDescriptionFetch *fetch);
-    void onRebuildExpired(int generation);
-    void finish(int generation);
-    void abortAll();
+    bool Replay(TUPnPDevices &result);
+    void StartFetch(const TSSDPAnswer &answer);
+    void StartQueued();
+    void OnFetchFinished(int generation, const TSSDPAnswer &answer, TDescriptionFetch *fetch);
+    void OnRebuildExpired(int generation);
+    void Finish(int generation);
+    void AbortAll();
 
     TSSDPAnswers m_candidates; // this rebuild's answers, in order
-    QHash<QString, Fetch> m_fetches; // by sender and URL
+    QHash<QString, TFetch> m_fetches; // by sender and URL
     QList<TDescriptionFetch *> m_running;
     TSSDPAnswers m_queue; // waiting for a free fetch slot
     QTimer *m_rebuildCap = nullptr;

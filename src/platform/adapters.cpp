@@ -23,7 +23,7 @@ constexpr int kGeneralFailure = 31;
 
 #ifdef Q_OS_LINUX
 
-QString ipText(const in_addr &a)
+QString IpText(const in_addr &a)
 {
     char buf[INET_ADDRSTRLEN] {};
     if (!inet_ntop(AF_INET, &a, buf, sizeof buf))
@@ -31,7 +31,7 @@ QString ipText(const in_addr &a)
     return QString::fromLatin1(buf);
 }
 
-QByteArray readSmall(const QString &path)
+QByteArray ReadSmall(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -41,16 +41,16 @@ QByteArray readSmall(const QString &path)
 
 // A short human text about the interface, built from what sysfs tells.
 // VPN detection looks for "TUN"/"TAP"/"VPN" in it, so tunnels say so.
-QString describe(const QString &name)
+QString Describe(const QString &name)
 {
     const QString dir = QStringLiteral("/sys/class/net/") + name;
     const QString driver = QFileInfo(QFileInfo(dir + QStringLiteral("/device/driver")).symLinkTarget()).fileName();
     QString devType;
-    for (const QByteArray &line : readSmall(dir + QStringLiteral("/uevent")).split('\n')) {
+    for (const QByteArray &line : ReadSmall(dir + QStringLiteral("/uevent")).split('\n')) {
         if (line.startsWith("DEVTYPE="))
             devType = QString::fromLatin1(line.mid(8));
     }
-    const int type = readSmall(dir + QStringLiteral("/type")).toInt();
+    const int type = ReadSmall(dir + QStringLiteral("/type")).toInt();
     const auto withDriver = [&driver](const QString &kind) {
         return driver.isEmpty() ? kind : kind + QStringLiteral(" (") + driver + QLatin1Char(')');
     };
@@ -78,7 +78,7 @@ QString describe(const QString &name)
 
 // Default gateways per interface from the kernel's IPv4 routing table;
 // the first default route of an interface wins.
-QMap<QString, QString> defaultGateways()
+QMap<QString, QString> DefaultGateways()
 {
     QMap<QString, QString> out;
     QFile f(QStringLiteral("/proc/net/route"));
@@ -103,7 +103,7 @@ QMap<QString, QString> defaultGateways()
             continue;
         in_addr a {};
         a.s_addr = gw; // the file shows the address in host byte order of s_addr
-        out.insert(iface, ipText(a));
+        out.insert(iface, IpText(a));
     }
     return out;
 }
@@ -145,19 +145,19 @@ TAdapterList ReadAdapters()
             if (a.HwAddr.isEmpty() && ll->sll_halen > 0 && ll->sll_halen <= sizeof ll->sll_addr)
                 a.HwAddr = QByteArray(reinterpret_cast<const char *>(ll->sll_addr), ll->sll_halen);
         } else if (i->ifa_addr->sa_family == AF_INET && a.IP == QLatin1String("0.0.0.0")) {
-            a.IP = ipText(reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr);
+            a.IP = IpText(reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr);
             if (i->ifa_netmask)
-                a.Mask = ipText(reinterpret_cast<const sockaddr_in *>(i->ifa_netmask)->sin_addr);
+                a.Mask = IpText(reinterpret_cast<const sockaddr_in *>(i->ifa_netmask)->sin_addr);
         }
     }
     freeifaddrs(list);
 
-    const QMap<QString, QString> gateways = defaultGateways();
+    const QMap<QString, QString> gateways = DefaultGateways();
     for (auto it = byIndex.begin(); it != byIndex.end(); ++it) {
         if (loopback.value(it.key()))
             continue;
         TAdapterInfo a = it.value();
-        a.Description = describe(a.Name);
+        a.Description = Describe(a.Name);
         a.Gateway = gateways.value(a.Name, QStringLiteral("0.0.0.0"));
         result.Adapters << a;
     }

@@ -33,7 +33,7 @@ constexpr int kEchoRequest = 8;
 // Within the time-out the echo is repeated this often.
 constexpr int kRepeatMs = 250;
 
-int clampTimeout(int seconds)
+int ClampTimeout(int seconds)
 {
     if (seconds < 1)
         return 1;
@@ -45,7 +45,7 @@ int clampTimeout(int seconds)
 #ifdef Q_OS_LINUX
 
 // Parts read as decimal, as the scan target was checked ("010" is ten).
-bool parseIPv4(const QString &text, in_addr &out)
+bool ParseIPv4(const QString &text, in_addr &out)
 {
     quint32 value = 0;
     if (!IPv4Value(text.trimmed(), value))
@@ -55,39 +55,39 @@ bool parseIPv4(const QString &text, in_addr &out)
 }
 
 // RAII for a socket descriptor.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
+struct TSocketFd {
+    int Fd = -1;
+    explicit TSocketFd(int fd) : Fd(fd) {}
+    ~TSocketFd()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (Fd >= 0)
+            ::close(Fd);
     }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
+    TSocketFd(const TSocketFd &) = delete;
+    TSocketFd &operator=(const TSocketFd &) = delete;
 };
 
 // A bind address is used only when it is one of ours: the selector may hold
 // a subnet (a VPN route) rather than an own address, and a failed bind would
 // make every host look silent. Then the routing table picks the source.
-bool isOwnAddress(const in_addr &addr)
+bool IsOwnAddress(const in_addr &addr)
 {
-    Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (s.fd < 0)
+    TSocketFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (s.Fd < 0)
         return false;
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
     sa.sin_addr = addr;
-    return ::bind(s.fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
+    return ::bind(s.Fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
 }
 
 // The socket itself finds out whether the address is ours: a bind that
-// fails leaves it unbound, as isOwnAddress() would have, without a second
+// fails leaves it unbound, as IsOwnAddress() would have, without a second
 // socket per ping.
-void bindSource(int fd, const QString &localBindIP)
+void BindSource(int fd, const QString &localBindIP)
 {
     in_addr a {};
-    if (!parseIPv4(localBindIP, a))
+    if (!ParseIPv4(localBindIP, a))
         return;
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
@@ -95,7 +95,7 @@ void bindSource(int fd, const QString &localBindIP)
     ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
 }
 
-quint16 checksum(const unsigned char *data, size_t len)
+quint16 Checksum(const unsigned char *data, size_t len)
 {
     quint32 sum = 0;
     for (size_t i = 0; i + 1 < len; i += 2)
@@ -107,41 +107,41 @@ quint16 checksum(const unsigned char *data, size_t len)
     return quint16(~sum);
 }
 
-struct Echo {
-    quint16 id = 0;
-    quint16 seq = 0;
-    alignas(quint32) unsigned char payload[kPayloadSize] {}; // filled as 32-bit words
+struct TEcho {
+    quint16 Id = 0;
+    quint16 Seq = 0;
+    alignas(quint32) unsigned char Payload[kPayloadSize] {}; // filled as 32-bit words
 };
 
-Echo makeEcho()
+TEcho MakeEcho()
 {
-    Echo e;
+    TEcho e;
     QRandomGenerator *rng = QRandomGenerator::global();
-    e.id = quint16(rng->generate());
-    e.seq = quint16(rng->generate());
-    rng->fillRange(reinterpret_cast<quint32 *>(e.payload), kPayloadSize / 4);
+    e.Id = quint16(rng->generate());
+    e.Seq = quint16(rng->generate());
+    rng->fillRange(reinterpret_cast<quint32 *>(e.Payload), kPayloadSize / 4);
     return e;
 }
 
-void buildPacket(const Echo &e, unsigned char *pkt, bool withChecksum)
+void BuildPacket(const TEcho &e, unsigned char *pkt, bool withChecksum)
 {
     std::memset(pkt, 0, 8);
     pkt[0] = kEchoRequest;
-    pkt[4] = e.id >> 8;
-    pkt[5] = e.id & 0xff;
-    pkt[6] = e.seq >> 8;
-    pkt[7] = e.seq & 0xff;
-    std::memcpy(pkt + 8, e.payload, kPayloadSize);
+    pkt[4] = e.Id >> 8;
+    pkt[5] = e.Id & 0xff;
+    pkt[6] = e.Seq >> 8;
+    pkt[7] = e.Seq & 0xff;
+    std::memcpy(pkt + 8, e.Payload, kPayloadSize);
     if (withChecksum) {
-        const quint16 c = checksum(pkt, 8 + kPayloadSize);
+        const quint16 c = Checksum(pkt, 8 + kPayloadSize);
         pkt[2] = c >> 8;
         pkt[3] = c & 0xff;
     }
 }
 
 // `icmp` points at the ICMP header of a received packet; a reply to any of
-// the `sent` requests numbered from e.seq on is ours.
-bool isOurReply(const unsigned char *icmp, size_t len, const Echo &e, quint16 sent, bool checkId)
+// the `sent` requests numbered from e.Seq on is ours.
+bool IsOurReply(const unsigned char *icmp, size_t len, const TEcho &e, quint16 sent, bool checkId)
 {
     if (len < size_t(8 + kPayloadSize))
         return false;
@@ -149,19 +149,19 @@ bool isOurReply(const unsigned char *icmp, size_t len, const Echo &e, quint16 se
         return false;
     const quint16 id = quint16(icmp[4] << 8 | icmp[5]);
     const quint16 seq = quint16(icmp[6] << 8 | icmp[7]);
-    if ((checkId && id != e.id) || quint16(seq - e.seq) >= sent)
+    if ((checkId && id != e.Id) || quint16(seq - e.Seq) >= sent)
         return false;
-    return std::memcmp(icmp + 8, e.payload, kPayloadSize) == 0;
+    return std::memcmp(icmp + 8, e.Payload, kPayloadSize) == 0;
 }
 
-bool sendEcho(int fd, const sockaddr_in &to, const Echo &e, quint16 index, bool raw,
+bool SendEcho(int fd, const sockaddr_in &to, const TEcho &e, quint16 index, bool raw,
               const QDeadlineTimer &deadline)
 {
-    Echo numbered = e;
-    numbered.seq = quint16(e.seq + index);
+    TEcho numbered = e;
+    numbered.Seq = quint16(e.Seq + index);
     unsigned char pkt[8 + kPayloadSize];
     // The datagram socket fills in identifier and checksum itself.
-    buildPacket(numbered, pkt, raw);
+    BuildPacket(numbered, pkt, raw);
     ssize_t sent;
     do {
         sent = ::sendto(fd, pkt, sizeof pkt, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
@@ -173,14 +173,14 @@ bool sendEcho(int fd, const sockaddr_in &to, const Echo &e, quint16 index, bool 
 // kRepeatMs, and waits for a reply to any of them: on a lossy link one lost
 // request or reply must not make a live host look silent. Anything else
 // that arrives is ignored.
-bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
+bool Exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
 {
-    const Echo e = makeEcho();
+    const TEcho e = MakeEcho();
     sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr = dst;
     const QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
-    if (!sendEcho(fd, to, e, 0, raw, deadline))
+    if (!SendEcho(fd, to, e, 0, raw, deadline))
         return false;
     quint16 sent = 1;
     QDeadlineTimer nextEcho(kRepeatMs);
@@ -191,7 +191,7 @@ bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
             return false;
         if (nextEcho.hasExpired()) {
             // A repeat that cannot be sent leaves the earlier ones to answer.
-            if (sendEcho(fd, to, e, sent, raw, deadline))
+            if (SendEcho(fd, to, e, sent, raw, deadline))
                 ++sent;
             nextEcho = QDeadlineTimer(kRepeatMs);
         }
@@ -229,17 +229,17 @@ bool exchange(int fd, const in_addr &dst, bool raw, int timeoutSeconds)
             icmp += ihl;
             len -= ihl;
         }
-        if (isOurReply(icmp, len, e, sent, raw))
+        if (IsOurReply(icmp, len, e, sent, raw))
             return true;
     }
 }
 
-int openDatagram()
+int OpenDatagram()
 {
     return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
 }
 
-int openRaw()
+int OpenRaw()
 {
     const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0)
@@ -253,16 +253,16 @@ int openRaw()
 }
 
 // -1: the method cannot be used here; 0: no reply; 1: reply.
-int pingSocket(bool raw, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
+int PingSocket(bool raw, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
 {
-    Fd s(raw ? openRaw() : openDatagram());
-    if (s.fd < 0)
+    TSocketFd s(raw ? OpenRaw() : OpenDatagram());
+    if (s.Fd < 0)
         return -1;
-    bindSource(s.fd, localBindIP);
-    return exchange(s.fd, dst, raw, timeoutSeconds) ? 1 : 0;
+    BindSource(s.Fd, localBindIP);
+    return Exchange(s.Fd, dst, raw, timeoutSeconds) ? 1 : 0;
 }
 
-int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
+int PingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
 {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("ping"));
     if (exe.isEmpty())
@@ -274,7 +274,7 @@ int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSecon
                       QStringLiteral("-i"), QString::number(kRepeatMs / 1000.0),
                       QStringLiteral("-w"), QString::number(timeoutSeconds)};
     in_addr src {};
-    if (parseIPv4(localBindIP, src) && isOwnAddress(src)) {
+    if (ParseIPv4(localBindIP, src) && IsOwnAddress(src)) {
         char srcText[INET_ADDRSTRLEN] {};
         ::inet_ntop(AF_INET, &src, srcText, sizeof srcText);
         args << QStringLiteral("-I") << QString::fromLatin1(srcText);
@@ -298,7 +298,7 @@ int pingCommand(const in_addr &dst, const QString &localBindIP, int timeoutSecon
     return (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) ? 1 : 0;
 }
 
-const char *methodName(Method m)
+const char *MethodName(Method m)
 {
     switch (m) {
     case Method::Datagram:
@@ -313,15 +313,15 @@ const char *methodName(Method m)
     return "auto";
 }
 
-int pingBy(Method m, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
+int PingBy(Method m, const in_addr &dst, const QString &localBindIP, int timeoutSeconds)
 {
     switch (m) {
     case Method::Datagram:
-        return pingSocket(false, dst, localBindIP, timeoutSeconds);
+        return PingSocket(false, dst, localBindIP, timeoutSeconds);
     case Method::Raw:
-        return pingSocket(true, dst, localBindIP, timeoutSeconds);
+        return PingSocket(true, dst, localBindIP, timeoutSeconds);
     case Method::Command:
-        return pingCommand(dst, localBindIP, timeoutSeconds);
+        return PingCommand(dst, localBindIP, timeoutSeconds);
     case Method::Auto:
         break;
     }
@@ -337,20 +337,20 @@ QString Ping(const QString &target, const QString &localBindIP, int timeoutSecon
 #ifdef Q_OS_LINUX
     try {
         in_addr dst {};
-        if (!parseIPv4(target, dst))
+        if (!ParseIPv4(target, dst))
             return QString();
-        const int t = clampTimeout(timeoutSeconds);
+        const int t = ClampTimeout(timeoutSeconds);
         if (method != Method::Auto)
-            return pingBy(method, dst, localBindIP, t) == 1 ? kOk : QString();
+            return PingBy(method, dst, localBindIP, t) == 1 ? kOk : QString();
         // Auto: the first method that can be used at all decides.
         for (Method m : {Method::Datagram, Method::Raw, Method::Command}) {
-            const int r = pingBy(m, dst, localBindIP, t);
+            const int r = PingBy(m, dst, localBindIP, t);
             if (r >= 0) {
-                qCDebug(lcPing, "%s via %s: %s", qPrintable(target), methodName(m),
+                qCDebug(lcPing, "%s via %s: %s", qPrintable(target), MethodName(m),
                         r == 1 ? "reply" : "no reply");
                 return r == 1 ? kOk : QString();
             }
-            qCDebug(lcPing, "%s cannot be used here (%s); trying the next method", methodName(m),
+            qCDebug(lcPing, "%s cannot be used here (%s); trying the next method", MethodName(m),
                     std::strerror(errno));
         }
         qCWarning(lcPing, "no way to send an ICMP echo: every host will look silent"
@@ -372,13 +372,13 @@ QList<Method> AvailableMethods()
     QList<Method> out;
 #ifdef Q_OS_LINUX
     {
-        Fd s(openDatagram());
-        if (s.fd >= 0)
+        TSocketFd s(OpenDatagram());
+        if (s.Fd >= 0)
             out << Method::Datagram;
     }
     {
-        Fd s(openRaw());
-        if (s.fd >= 0)
+        TSocketFd s(OpenRaw());
+        if (s.Fd >= 0)
             out << Method::Raw;
     }
     if (!QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())

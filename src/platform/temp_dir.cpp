@@ -15,7 +15,7 @@
 #ifdef Q_OS_UNIX
 namespace {
 
-bool isOwnDirectory(const QByteArray &path)
+bool IsOwnDirectory(const QByteArray &path)
 {
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
@@ -23,7 +23,7 @@ bool isOwnDirectory(const QByteArray &path)
 
 // Makes `path` (or accepts it) as a folder only this user can write to.
 // Opened without following links, so what is checked is what is used.
-bool makePrivate(const QByteArray &path)
+bool MakePrivate(const QByteArray &path)
 {
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
@@ -42,7 +42,7 @@ bool makePrivate(const QByteArray &path)
 
 // The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made when
 // missing; empty when it is not the user's own or others may write to it.
-QString ownCacheDir()
+QString OwnCacheDir()
 {
     const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
     QString cache;
@@ -72,20 +72,20 @@ QString UserTempDir()
 #ifdef Q_OS_UNIX
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     QString dir;
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)) && isOwnDirectory(runtime))
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)) && IsOwnDirectory(runtime))
         dir = QDir::cleanPath(QString::fromLocal8Bit(runtime)) + QStringLiteral("/dovevezover");
     else
         dir = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/dovevezover-") + QString::number(::getuid());
-    if (makePrivate(QFile::encodeName(dir)))
+    if (MakePrivate(QFile::encodeName(dir)))
         return dir + QLatin1Char('/');
     // The name in a shared folder may have been taken by another user (a
     // folder others can write to, a link to elsewhere). Such a folder is
     // never used; a private one in the user's cache folder takes its place,
     // so the ARP lists, the single instance and the reports' copies still
     // work.
-    const QString cache = ownCacheDir();
+    const QString cache = OwnCacheDir();
     const QString fallback = cache.isEmpty() ? QString() : cache + QStringLiteral("/dovevezover-tmp");
-    const bool usable = !fallback.isEmpty() && makePrivate(QFile::encodeName(fallback));
+    const bool usable = !fallback.isEmpty() && MakePrivate(QFile::encodeName(fallback));
     static std::atomic<bool> told{false};
     if (!told.exchange(true)) {
         if (usable)

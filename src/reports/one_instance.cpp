@@ -37,8 +37,8 @@ TZtOneInstance::TZtOneInstance(QObject *parent) : QObject(parent) {}
 
 TZtOneInstance::~TZtOneInstance()
 {
-    if (m_server)
-        m_server->close();
+    if (FServer)
+        FServer->close();
 }
 
 void TZtOneInstance::SetInstanceName(const QString &name)
@@ -95,20 +95,20 @@ bool TZtOneInstance::Listen()
         return false;
     // The lock is held: a socket file left behind is a dead instance's.
     QFile::remove(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        delete m_server;
-        m_server = nullptr;
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!FServer->listen(path)) {
+        delete FServer;
+        FServer = nullptr;
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &TZtOneInstance::OnConnection);
+    connect(FServer, &QLocalServer::newConnection, this, &TZtOneInstance::OnConnection);
     return true;
 }
 
 void TZtOneInstance::OnConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    while (QLocalSocket *socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         socket->write(FInstanceName.toUtf8() + '\n');
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
@@ -151,16 +151,16 @@ bool TZtOneInstance::Start()
         if (AskRunningInstance(answered))
             return true;
         if (answered)
-            return m_lockHeldElsewhere; // another program answered with another name
-        if (!m_lock) {
-            m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-            m_lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+            return FLockHeldElsewhere; // another program answered with another name
+        if (!FLock) {
+            FLock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+            FLock->setStaleLockTime(0); // a lock is stale only when its process is gone
         }
-        if (m_lock->tryLock(0)) {
+        if (FLock->tryLock(0)) {
             Listen();
             return false;
         }
-        m_lockHeldElsewhere = true;
+        FLockHeldElsewhere = true;
         if (deadline.hasExpired())
             return false; // the other copy never answered: run on our own
         QThread::msleep(50);

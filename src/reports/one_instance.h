@@ -41,7 +41,7 @@ public:
     bool AskOnly();
 
     // Another copy held the lock when this one started.
-    bool InstanceMutexExisted() const { return m_lockHeldElsewhere; }
+    bool InstanceMutexExisted() const { return FLockHeldElsewhere; }
 
     // A new GUID in registry text form ("{...}", 38 characters).
     static QString CreateGuid();
@@ -58,7 +58,7 @@ private:
     void OnConnection();
 
     QString FInstanceName;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
-    bool m_lockHeldElsewhere = false;
+    std::unique_ptr<QLockFile> FLock;
+    QLocalServer *FServer = nullptr;
+    bool FLockHeldElsewhere = false;
 };

@@ -8,20 +8,20 @@ TElapsedTimeThread::TElapsedTimeThread(const QDateTime &startTime)
 
 void TElapsedTimeThread::Stop()
 {
-    const QMutexLocker lock(&m_mutex);
-    m_stop = true;
-    m_stopped.wakeAll();
+    const QMutexLocker lock(&FMutex);
+    FStop = true;
+    FStopped.wakeAll();
 }
 
 void TElapsedTimeThread::run()
 {
-    QMutexLocker lock(&m_mutex);
-    while (!m_stop) {
+    QMutexLocker lock(&FMutex);
+    while (!FStop) {
         const qint64 ms = FStartTime.msecsTo(QDateTime::currentDateTime());
         emit tick(quint32(qMax<qint64>(0, ms / 1000)));
         // A program that ends waits for this thread: a stop wakes it.
         QDeadlineTimer second(1000);
-        while (!m_stop && m_stopped.wait(&m_mutex, second)) {
+        while (!FStop && FStopped.wait(&FMutex, second)) {
         }
     }
 }

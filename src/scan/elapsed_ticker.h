@@ -25,7 +25,7 @@ protected:
     void run() override;
 
 private:
-    QMutex m_mutex;
-    QWaitCondition m_stopped;
-    bool m_stop = false; // under m_mutex
+    QMutex FMutex;
+    QWaitCondition FStopped;
+    bool FStop = false; // under FMutex
 };

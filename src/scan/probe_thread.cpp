@@ -21,8 +21,8 @@ TResolveHostThread *TResolveHostThread::CreateSingle(
     t->FSingleIP = address;
     t->FLocalBindIP = localBindIP;
     t->FDoPing = doPing;
-    t->m_relay = std::move(relay);
-    t->m_fullScan = std::move(fullScanEnabled);
+    t->FRelay = std::move(relay);
+    t->FFullScan = std::move(fullScanEnabled);
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     return t;
 }
@@ -32,12 +32,12 @@ void TResolveHostThread::run()
     if (FScanMode == TScanMode::smSingle)
         ProbeHost(FSingleIP);
     // The relay need not wait for this object's deletion on the owner's thread.
-    m_relay.reset();
+    FRelay.reset();
 }
 
 void TResolveHostThread::ProbeHost(const QString &address)
 {
-    const bool fullScan = m_fullScan && m_fullScan->load();
+    const bool fullScan = FFullScan && FFullScan->load();
     // Asked now, read by the system lookup: the answer arrives while the ping runs.
     TNetbiosNameQuery netbios(address, FLocalBindIP);
 
@@ -46,8 +46,8 @@ void TResolveHostThread::ProbeHost(const QString &address)
         info.IP = address;
         info.HostName = hostName;
         info.IsHA = isHA;
-        if (m_relay)
-            m_relay->Send(info);
+        if (FRelay)
+            FRelay->Send(info);
     };
 
     auto pingAnswered = [this, &address] {

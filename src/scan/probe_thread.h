@@ -36,8 +36,8 @@ private:
     bool FDoPing = true;
     QString FLocalBindIP;
     QString FSingleIP;
-    std::shared_ptr<TProbeRelay> m_relay;
-    std::shared_ptr<const std::atomic<bool>> m_fullScan;
+    std::shared_ptr<TProbeRelay> FRelay;
+    std::shared_ptr<const std::atomic<bool>> FFullScan;
 };
 
 // True for names that say less than a web server's own name would: fewer

@@ -42,7 +42,7 @@ void TScanSession::SetLocalIdentity(const QString &pcIP, const QString &pcMAC)
 void TScanSession::ClearTable()
 {
     m_hostList.clear();
-    m_upnp.clear();
+    m_upnp.Clear();
 }
 
 QString TScanSession::ScanRangeText() const

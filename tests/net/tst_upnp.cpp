@@ -391,7 +391,7 @@ static QStringList Rebuild(TUPnPDiscovery &discovery, const TSSDPAnswers &answer
     discovery.ProcessUPnPResponses();
     if (!done.wait(8000))
         return {"<no finished()>"};
-    if (discovery.isBusy() || done.size() != 1)
+    if (discovery.IsBusy() || done.size() != 1)
         return {"<busy or twice>"};
     QStringList out;
     for (const TUPnPInfo &d : std::as_const(discovery.UPnPDevices))
@@ -482,7 +482,7 @@ void TestUPnP::doesNotBlockWhileFetching()
     clock.start();
     discovery.ProcessUPnPResponses();
     QVERIFY(clock.elapsed() < 100);
-    QVERIFY(discovery.isBusy());
+    QVERIFY(discovery.IsBusy());
 
     int ticks = 0;
     QTimer ticker;
@@ -535,7 +535,7 @@ void TestUPnP::nothingToFetchFinishesFromEventLoop()
     QCOMPARE(done.size(), 0);
     QVERIFY(done.wait(1000));
     QVERIFY(discovery.UPnPDevices.isEmpty());
-    QVERIFY(!discovery.isBusy());
+    QVERIFY(!discovery.IsBusy());
 }
 
 // An endless body is dropped by size (no entry, the next device still

@@ -8,14 +8,14 @@
 #include <QTextEdit>
 
 TShareListController::TShareListController(QTextEdit *memoLog, TSelectedIP selectedIP, QObject *parent)
-    : QObject(parent), m_memo(memoLog), m_selectedIP(std::move(selectedIP))
+    : QObject(parent), FMemo(memoLog), FSelectedIP(std::move(selectedIP))
 {
     setObjectName(QStringLiteral("ShareListController"));
 }
 
 void TShareListController::BrowseSharedFolders1Click()
 {
-    const QString ip = m_selectedIP ? m_selectedIP() : QString();
+    const QString ip = FSelectedIP ? FSelectedIP() : QString();
     if (ip.isEmpty()) {
         ShowInfoBox(QStringLiteral("No IP selected!"));
         return;
@@ -24,7 +24,7 @@ void TShareListController::BrowseSharedFolders1Click()
         ShowInfoBox(QStringLiteral("Another BrowseShares is already running!"));
         return;
     }
-    auto *thread = new TShareBrowseThread(ip, m_attempt, m_timing);
+    auto *thread = new TShareBrowseThread(ip, FAttempt, FTiming);
     connect(thread, &TShareBrowseThread::shareListReady, this, &TShareListController::ShareListMessage);
     FShareBrowseThread = thread; // cleared when the thread deletes itself
     thread->start();
@@ -33,18 +33,18 @@ void TShareListController::BrowseSharedFolders1Click()
 void TShareListController::ShareListMessage(int status, const QStringList &entries)
 {
     const QStringList lines = ShareListLines(status, entries);
-    if (lines.isEmpty() || !m_memo)
+    if (lines.isEmpty() || !FMemo)
         return;
     // Share names come from the network: inserted as text, never as markup.
-    QTextCursor cursor(m_memo->document());
+    QTextCursor cursor(FMemo->document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat plain;
-    plain.setForeground(m_memo->palette().color(QPalette::Text));
+    plain.setForeground(FMemo->palette().color(QPalette::Text));
     for (const QString &line : lines) {
         cursor.insertBlock(QTextBlockFormat(), plain);
         cursor.insertText(line, plain);
     }
-    m_memo->verticalScrollBar()->setValue(m_memo->verticalScrollBar()->maximum());
+    FMemo->verticalScrollBar()->setValue(FMemo->verticalScrollBar()->maximum());
 }
 
 void TShareListController::StopForClose(int waitMs)

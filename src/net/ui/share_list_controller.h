@@ -28,8 +28,8 @@ public:
     // Tests replace the attempt and its timing.
     void SetAttempt(TShareAttempt attempt, TShareTiming timing)
     {
-        m_attempt = std::move(attempt);
-        m_timing = timing;
+        FAttempt = std::move(attempt);
+        FTiming = timing;
     }
 
 public slots:
@@ -37,9 +37,9 @@ public slots:
     void ShareListMessage(int status, const QStringList &entries);
 
 private:
-    QTextEdit *m_memo;
-    TSelectedIP m_selectedIP;
+    QTextEdit *FMemo;
+    TSelectedIP FSelectedIP;
     QPointer<TShareBrowseThread> FShareBrowseThread;
-    TShareAttempt m_attempt;
-    TShareTiming m_timing;
+    TShareAttempt FAttempt;
+    TShareTiming FTiming;
 };
