@@ -11,9 +11,8 @@ QString TrimControl(const QString &text)
     return text.mid(b, e - b);
 }
 
-int HexDigitValue(QChar c)
+int HexDigitValue(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
     if (u >= 'a' && u <= 'f')

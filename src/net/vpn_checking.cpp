@@ -1,5 +1,7 @@
 #include "net/vpn_checking.h"
 
+#include "base/ipv4.h"
+
 #include <net/if_arp.h>
 
 namespace {
@@ -10,11 +12,6 @@ constexpr quint32 kIfTypePpp = 23;
 constexpr quint32 kIfTypeLoopback = 24;
 constexpr quint32 kIfTypeTunnel = 131;
 constexpr int kArphrdIp6Gre = 823; // not in every libc's if_arp.h
-
-QString DottedText(quint32 v)
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(v >> 24).arg((v >> 16) & 0xFF).arg((v >> 8) & 0xFF).arg(v & 0xFF);
-}
 
 } // namespace
 
@@ -100,7 +97,7 @@ QStringList GetVPNSubnets(const QString &address, const QList<TLinkAddress> &lin
         return out;
     for (const TIPv4Route &r : routes)
         if (r.OutIfIndex == key)
-            out.append(DottedText(r.Destination));
+            out.append(IPv4Text(r.Destination));
     return out;
 }
 

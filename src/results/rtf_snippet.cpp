@@ -1,5 +1,7 @@
 #include "results/rtf_snippet.h"
 
+#include "base/text.h"
+
 #include <QVector>
 
 namespace {
@@ -9,17 +11,6 @@ const char kPngSignature[] = "\x89PNG\r\n\x1A\n";
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsRtfSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // State of one open group while scanning.
 struct TGroup {
@@ -130,7 +121,7 @@ TRtfPicture ParseRtfSnippet(const QByteArray &rtf)
             continue;
         }
         if (atPictLevel && !IsRtfSpace(c)) {
-            if (HexValue(c) < 0)
+            if (HexDigitValue(c) < 0)
                 pict.bad = true;
             else
                 pict.hex.append(c);
@@ -146,7 +137,7 @@ TRtfPicture ParseRtfSnippet(const QByteArray &rtf)
     TRtfPicture out;
     out.png.resize(pict.hex.size() / 2);
     for (qsizetype k = 0; k < out.png.size(); ++k)
-        out.png[k] = char(HexValue(pict.hex[2 * k]) * 16 + HexValue(pict.hex[2 * k + 1]));
+        out.png[k] = char(HexDigitValue(pict.hex[2 * k]) * 16 + HexDigitValue(pict.hex[2 * k + 1]));
     if (!out.png.startsWith(QByteArray::fromRawData(kPngSignature, 8)))
         return {};
     out.widthPx = pict.picw;

@@ -63,17 +63,6 @@ bool IsBlank(char c)
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "XX:XX:XX" (any case; "-" stands for ":") as a number.
 bool PrefixKey(const char *p, qsizetype length, quint32 &key)
 {
@@ -86,7 +75,7 @@ bool PrefixKey(const char *p, qsizetype length, quint32 &key)
                 return false;
             continue;
         }
-        const int v = HexValue(p[i]);
+        const int v = HexDigitValue(p[i]);
         if (v < 0)
             return false;
         k = k << 4 | quint32(v);

@@ -2,6 +2,7 @@
 #include "platform/temp_dir.h"
 #include "reports/html_report.h"
 #include "reports/show_report.h"
+#include "support/fake_opener.h"
 #include "support/file_and_rows.h"
 
 #include <QFile>
@@ -44,9 +45,8 @@ private slots:
     void unreadableReportShowsNothing();
 
 private:
-    QString Opened() const;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QByteArray m_path;
+    std::unique_ptr<TFakeOpener> m_opener;
 };
 
 void TstShowReport::init()
@@ -54,28 +54,15 @@ void TstShowReport::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // A desktop opener that writes down what it was asked to open.
-    m_path = qgetenv("PATH");
-    QFile opener(m_dir->filePath(QStringLiteral("xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(("#!/bin/sh\necho \"$1\" > '" + m_dir->filePath(QStringLiteral("opened")) + "'\n").toUtf8());
-    opener.close();
-    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", QFile::encodeName(m_dir->path()) + ":/usr/bin:/bin");
+    m_opener = std::make_unique<TFakeOpener>(m_dir->path(), "/usr/bin:/bin");
+    QVERIFY(m_opener->Ready());
     QFile::remove(UserTempDir() + QStringLiteral("report.html"));
     QFile::remove(UserTempDir() + QStringLiteral("ZtIPscanReport.html"));
 }
 
 void TstShowReport::cleanup()
 {
-    qputenv("PATH", m_path);
-}
-
-QString TstShowReport::Opened() const
-{
-    QFile f(m_dir->filePath(QStringLiteral("opened")));
-    if (!QTest::qWaitFor([&f] { return f.exists() && f.size() > 0; }, 5000) || !f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
+    m_opener.reset();
 }
 
 void TstShowReport::copyName_data()
@@ -155,7 +142,7 @@ void TstShowReport::defaultBrowserGetsReportHtml()
 
     QVERIFY(ShowReport(report, {}));
     const QString copy = UserTempDir() + QStringLiteral("report.html");
-    QCOMPARE(Opened(), QStringLiteral("file://") + copy);
+    QCOMPARE(m_opener->Opened(), QStringLiteral("file://") + copy);
     QCOMPARE(Bytes(copy), EncodeTextLines(WithoutWakeLinks(ReportLines()), TTextEncoding::Utf8Bom));
     QCOMPARE(Bytes(report), before);
 

@@ -12,6 +12,7 @@
 #include "scan/ui/scan_options_controller.h"
 #include "scan/ui/scan_run_controller.h"
 #include "app/ui/welcome_text.h"
+#include "support/adapter_list.h"
 #include "support/find_widget.h"
 #include "results/ui/host_actions.h"
 
@@ -43,22 +44,11 @@ namespace {
 
 // Two adapters: the first has no gateway (a host-only adapter), the second
 // is the PC's own address.
-std::unique_ptr<TZtUDPS> FixedInterfaces()
+std::unique_ptr<TZtUDPS> TwoInterfaces()
 {
-    TAdapterList list;
-    TAdapterInfo hostOnly;
-    hostOnly.Name = QStringLiteral("vboxnet0");
-    hostOnly.IP = QStringLiteral("10.0.0.5");
-    hostOnly.Mask = QStringLiteral("255.255.255.0");
-    hostOnly.HwAddr = QByteArray::fromHex("0a0027000000");
-    TAdapterInfo lan;
-    lan.Name = QStringLiteral("eth0");
-    lan.IP = QStringLiteral("192.168.1.20");
-    lan.Mask = QStringLiteral("255.255.255.0");
-    lan.Gateway = QStringLiteral("192.168.1.1");
-    lan.HwAddr = QByteArray::fromHex("001a2b3c4d5e");
-    list.Adapters << hostOnly << lan;
-    return std::make_unique<TZtUDPS>(list);
+    const QString mask = QStringLiteral("255.255.255.0");
+    return FixedInterfaces({Adapter(QStringLiteral("vboxnet0"), QStringLiteral("10.0.0.5"), mask, QStringLiteral("0.0.0.0"), "0a0027000000"),
+                            Adapter(QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), mask, QStringLiteral("192.168.1.1"), "001a2b3c4d5e")});
 }
 
 QSettings Raw()
@@ -79,7 +69,7 @@ class TestMainWindow : public QObject {
 private:
     TBoxRecorder m_boxes;
 
-    std::unique_ptr<TForm1> NewForm() { return std::make_unique<TForm1>(nullptr, FixedInterfaces()); }
+    std::unique_ptr<TForm1> NewForm() { return std::make_unique<TForm1>(nullptr, TwoInterfaces()); }
 
     // A run in progress: a refresh of the limited broadcast address. Its echo
     // cannot even be sent (no broadcast permission), so nothing leaves the

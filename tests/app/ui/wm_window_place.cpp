@@ -2,6 +2,7 @@
 // and title bar the offscreen tests cannot show.
 #include "app/ui/main_window.h"
 #include "platform/settings_store.h"
+#include "support/adapter_list.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,13 +16,9 @@ namespace {
 
 std::unique_ptr<TForm1> ShownForm()
 {
-    TAdapterList list;
-    TAdapterInfo lan;
-    lan.Name = QStringLiteral("eth0");
-    lan.IP = QStringLiteral("192.168.1.20");
-    lan.Gateway = QStringLiteral("192.168.1.1");
-    list.Adapters << lan;
-    auto form = std::make_unique<TForm1>(nullptr, std::make_unique<TZtUDPS>(list));
+    auto form = std::make_unique<TForm1>(
+        nullptr, FixedInterfaces({Adapter(QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), QStringLiteral("0.0.0.0"),
+                                          QStringLiteral("192.168.1.1"))}));
     form->show();
     return form;
 }

@@ -9,6 +9,7 @@
 #include "widgets/file_dialog.h"
 #include "reports/ui/report_viewer.h"
 #include "results/ui/host_actions.h"
+#include "support/fake_opener.h"
 #include "support/find_widget.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<TForm1> m_form;
     QString m_answer;
     QList<TMessageBoxRequest> m_boxes;
-    QByteArray m_path;
+    std::unique_ptr<TFakeOpener> m_opener;
 };
 
 void LabReportViewer::initTestCase()
@@ -93,13 +94,8 @@ void LabReportViewer::init()
     });
     // "..." opens the report's folder (no file manager on the lab's bus):
     // an opener that writes down what it was given stands in for the desktop's.
-    m_path = qgetenv("PATH");
-    QFile opener(m_dir->filePath(QStringLiteral("xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(("#!/bin/sh\necho \"$1\" > '" + m_dir->filePath(QStringLiteral("opened")) + "'\n").toUtf8());
-    opener.close();
-    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", QFile::encodeName(m_dir->path()) + ":" + m_path);
+    m_opener = std::make_unique<TFakeOpener>(m_dir->path());
+    QVERIFY(m_opener->Ready());
 
     m_form = std::make_unique<TForm1>();
     m_form->show();
@@ -115,7 +111,7 @@ void LabReportViewer::cleanup()
     m_form.reset();
     SetFileDialogHook({});
     SetMessageBoxHook({});
-    qputenv("PATH", m_path);
+    m_opener.reset();
 }
 
 // The viewer has started (with the first report) and shows.

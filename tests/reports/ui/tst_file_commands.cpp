@@ -14,6 +14,7 @@
 #include "reports/ui/scan_data_files.h"
 #include "results/ui/host_actions.h"
 #include "scan/ui/log_controller.h"
+#include "support/fake_opener.h"
 #include "support/file_and_rows.h"
 #include "support/find_widget.h"
 #include "support/loopback_interface.h"
@@ -78,14 +79,13 @@ private:
     {
         return Child<THostActions>(m_form.get())->pop()->findChild<QAction *>(QString::fromLatin1(name));
     }
-    QString Opened() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm1> m_form;
     QList<TFileDialogRequest> m_dialogs;
     QString m_answer;
     QList<TMessageBoxRequest> m_boxes;
-    QByteArray m_path;
+    std::unique_ptr<TFakeOpener> m_opener;
 };
 
 void TstFileCommands::initTestCase()
@@ -109,13 +109,8 @@ void TstFileCommands::init()
         return QMessageBox::Ok;
     });
     // The desktop's opener writes down what it was asked to open.
-    m_path = qgetenv("PATH");
-    QFile opener(m_dir->filePath(QStringLiteral("xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(("#!/bin/sh\necho \"$1\" > '" + m_dir->filePath(QStringLiteral("opened")) + "'\n").toUtf8());
-    opener.close();
-    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", QFile::encodeName(m_dir->path()) + ":/usr/bin:/bin");
+    m_opener = std::make_unique<TFakeOpener>(m_dir->path(), "/usr/bin:/bin");
+    QVERIFY(m_opener->Ready());
     // The viewer starts with the first page it is to show; without the web
     // engine's helper program it cannot, so reports take the default browser.
     qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(m_dir->filePath(QStringLiteral("missing"))));
@@ -127,16 +122,8 @@ void TstFileCommands::cleanup()
     m_form.reset();
     SetFileDialogHook({});
     SetMessageBoxHook({});
-    qputenv("PATH", m_path);
+    m_opener.reset();
     qunsetenv("QTWEBENGINEPROCESS_PATH");
-}
-
-QString TstFileCommands::Opened() const
-{
-    QFile f(m_dir->filePath(QStringLiteral("opened")));
-    if (!QTest::qWaitFor([&f] { return f.exists() && f.size() > 0; }, 5000) || !f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
 }
 
 void TstFileCommands::saveScanDataFromTheMenu()
@@ -289,7 +276,7 @@ void TstFileCommands::saveReportFromTheMenu()
     // Without the viewer the default browser shows report.html, its MAC
     // cells plain; the report keeps its links.
     const QString copy = UserTempDir() + QStringLiteral("report.html");
-    QCOMPARE(Opened(), QStringLiteral("file://") + copy);
+    QCOMPARE(m_opener->Opened(), QStringLiteral("file://") + copy);
     TTextFileContent shown;
     QVERIFY(ReadTextFile(copy, shown));
     QCOMPARE(shown.Lines, WithoutWakeLinks(written.Lines));
@@ -306,7 +293,7 @@ void TstFileCommands::openReportWithTheButton()
     QCOMPARE(m_dialogs.size(), 1);
     QVERIFY(!m_dialogs[0].Save);
     QCOMPARE(m_dialogs[0].FileName, QStringLiteral("ZtIPscanReport.htmx"));
-    QCOMPARE(Opened(), QStringLiteral("file://") + UserTempDir() + QStringLiteral("report.html"));
+    QCOMPARE(m_opener->Opened(), QStringLiteral("file://") + UserTempDir() + QStringLiteral("report.html"));
     QCOMPARE(TSettingsStore().ReadText(QStringLiteral("open_html_rep"), {}), m_dir->path() + QLatin1Char('/'));
 
     // A file that is not there: the reason, and nothing opened.
@@ -341,7 +328,7 @@ void TstFileCommands::reportGivenAtStart()
     files->OpenStartupReport();
     QCOMPARE(Child<TReportViewer>(m_form.get())->CurrentReportPath(), report);
     QVERIFY(QTest::qWaitFor([&] { return m_form->isMinimized(); }, 2000));
-    QVERIFY(!Opened().isEmpty() || Child<TReportViewer>(m_form.get())->EdgeBrowserCreated());
+    QVERIFY(!m_opener->Opened().isEmpty() || Child<TReportViewer>(m_form.get())->EdgeBrowserCreated());
 }
 
 // A report given at start that cannot be shown puts up the error box; a

@@ -6,6 +6,7 @@
 #include "widgets/zt_gauge.h"
 #include "net/restart_check.h"
 #include "scan/ui/arp_refresh_controller.h"
+#include "support/adapter_list.h"
 #include "support/find_widget.h"
 #include "support/lab_hosts.h"
 
@@ -21,15 +22,8 @@ namespace {
 
 std::unique_ptr<TZtUDPS> LabInterface()
 {
-    TAdapterList list;
-    TAdapterInfo lab;
-    lab.Name = QStringLiteral("lab0");
-    lab.IP = QStringLiteral("198.18.0.10");
-    lab.Mask = QStringLiteral("255.255.255.0");
-    lab.Gateway = QStringLiteral("198.18.0.1");
-    lab.HwAddr = QByteArray::fromHex("020000000010");
-    list.Adapters << lab;
-    return std::make_unique<TZtUDPS>(list);
+    return FixedInterfaces({Adapter(QStringLiteral("lab0"), QStringLiteral("198.18.0.10"), QStringLiteral("255.255.255.0"),
+                                    QStringLiteral("198.18.0.1"), "020000000010")});
 }
 
 } // namespace

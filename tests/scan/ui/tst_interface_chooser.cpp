@@ -4,6 +4,7 @@
 #include "scan/ui/interface_chooser.h"
 #include "scan/scan_session.h"
 
+#include "support/adapter_list.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,14 +17,9 @@ const QColor kGrey(0x80, 0x80, 0x80);
 
 TAdapterList OwnAdapters()
 {
-    TAdapterList list;
-    for (const char *ip : {"192.168.1.20", "10.8.0.6"}) {
-        TAdapterInfo a;
-        a.IP = QString::fromLatin1(ip);
-        a.HwAddr = QByteArray::fromHex("001a2b3c4d5e");
-        list.Adapters << a;
-    }
-    return list;
+    const QString none = QStringLiteral("0.0.0.0");
+    return AdapterList({Adapter({}, QStringLiteral("192.168.1.20"), none, none, "001a2b3c4d5e"),
+                        Adapter({}, QStringLiteral("10.8.0.6"), none, none, "001a2b3c4d5e")});
 }
 
 } // namespace
