@@ -4,6 +4,7 @@
 #include "base/ipv4.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -23,8 +24,6 @@
 namespace IcmpEcho {
 
 namespace {
-
-const QString kOk = QStringLiteral("OK");
 
 // Same size as the usual ping: 8 header bytes + 56 data bytes.
 constexpr int kPayloadSize = 56;
@@ -332,38 +331,44 @@ int PingBy(Method m, const in_addr &dst, const QString &localBindIP, int timeout
 
 } // namespace
 
-QString Ping(const QString &target, const QString &localBindIP, int timeoutSeconds, Method method)
+TEchoResult Ping(const QString &target, const QString &localBindIP, int timeoutSeconds, Method method)
 {
 #ifdef Q_OS_LINUX
-    try {
-        in_addr dst {};
-        if (!ParseIPv4(target, dst))
-            return QString();
-        const int t = ClampTimeout(timeoutSeconds);
-        if (method != Method::Auto)
-            return PingBy(method, dst, localBindIP, t) == 1 ? kOk : QString();
-        // Auto: the first method that can be used at all decides.
-        for (Method m : {Method::Datagram, Method::Raw, Method::Command}) {
-            const int r = PingBy(m, dst, localBindIP, t);
-            if (r >= 0) {
-                qCDebug(lcPing, "%s via %s: %s", qPrintable(target), MethodName(m),
-                        r == 1 ? "reply" : "no reply");
-                return r == 1 ? kOk : QString();
-            }
-            qCDebug(lcPing, "%s cannot be used here (%s); trying the next method", MethodName(m),
-                    std::strerror(errno));
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = [&clock](int r) {
+        TEchoResult out;
+        out.Replied = r == 1;
+        if (out.Replied)
+            out.ReplyMs = int(clock.elapsed());
+        return out;
+    };
+    in_addr dst {};
+    if (!ParseIPv4(target, dst))
+        return {};
+    const int t = ClampTimeout(timeoutSeconds);
+    if (method != Method::Auto)
+        return result(PingBy(method, dst, localBindIP, t));
+    // Auto: the first method that can be used at all decides.
+    for (Method m : {Method::Datagram, Method::Raw, Method::Command}) {
+        const int r = PingBy(m, dst, localBindIP, t);
+        if (r >= 0) {
+            qCDebug(lcPing, "%s via %s: %s", qPrintable(target), MethodName(m),
+                    r == 1 ? "reply" : "no reply");
+            return result(r);
         }
-        qCWarning(lcPing, "no way to send an ICMP echo: every host will look silent"
-                          " (allow ping sockets in net.ipv4.ping_group_range, or install ping)");
-    } catch (...) {
+        qCDebug(lcPing, "%s cannot be used here (%s); trying the next method", MethodName(m),
+                std::strerror(errno));
     }
-    return QString();
+    qCWarning(lcPing, "no way to send an ICMP echo: every host will look silent"
+                      " (allow ping sockets in net.ipv4.ping_group_range, or install ping)");
+    return {};
 #else
     Q_UNUSED(target);
     Q_UNUSED(localBindIP);
     Q_UNUSED(timeoutSeconds);
     Q_UNUSED(method);
-    return QString();
+    return {};
 #endif
 }
 

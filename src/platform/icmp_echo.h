@@ -4,8 +4,8 @@
 #include <QString>
 
 // ICMP echo ("ping") for the probes. One blocking ping with a time-out in
-// seconds from a given local address; "OK" for an echo reply from the target,
-// anything else (empty) otherwise. Within the time-out the echo request is
+// seconds from a given local address; it tells whether the target answered
+// with an echo reply, and how soon. Within the time-out the echo request is
 // repeated every 250 ms and a reply to any of them counts, so one lost
 // packet does not hide a live host. Replies are matched to their requests by
 // identifier, sequence and source, so many threads may ping at once.
@@ -18,8 +18,15 @@ enum class Method {
     Command,  // the system "ping" command
 };
 
-QString Ping(const QString &target, const QString &localBindIP, int timeoutSeconds,
-             Method method = Method::Auto);
+// What one ping found.
+struct TEchoResult {
+    bool Replied = false; // an echo reply came from the target
+    int ReplyMs = -1;     // from the start of the ping to that reply; -1 without one
+};
+
+// No reply for a target that is not IPv4 text, or when no method can be used.
+TEchoResult Ping(const QString &target, const QString &localBindIP, int timeoutSeconds,
+                 Method method = Method::Auto);
 
 // Methods this process can use right now, in the order Auto tries them.
 QList<Method> AvailableMethods();

@@ -51,7 +51,7 @@ void TResolveHostThread::ProbeHost(const QString &address)
     };
 
     auto pingAnswered = [this, &address] {
-        if (IcmpEcho::Ping(address, FLocalBindIP, FPingTimeout) == QLatin1String("OK"))
+        if (IcmpEcho::Ping(address, FLocalBindIP, FPingTimeout).Replied)
             return true;
         // The reply status used to be polled 9 times, 50 ms apart; a silent
         // host keeps that cost so run times stay what users know.

@@ -19,6 +19,10 @@ const QString kLocal = QStringLiteral("198.18.0.10");
 const QString kRange = QStringLiteral("/proc/sys/net/ipv4/ping_group_range");
 const QSet<int> kAnswering {1, 7, 10, 20, 25, 26, 27, 30, 40, 50, 60, 80, 90, 100, 110, 111, 120};
 
+// A reply comes with the time it took; silence has none.
+bool Replied(const IcmpEcho::TEchoResult &r) { return r.Replied && r.ReplyMs >= 0; }
+bool Silent(const IcmpEcho::TEchoResult &r) { return !r.Replied && r.ReplyMs == -1; }
+
 QByteArray readRange()
 {
     QFile f(kRange);
@@ -61,17 +65,18 @@ private slots:
         QFETCH(Method, method);
         const struct {
             const char *target;
-            const char *expected;
-        } cases[] = {{"198.18.0.1", "OK"}, {"198.18.0.70", ""}, {"198.18.0.222", ""}};
+            bool replies;
+        } cases[] = {{"198.18.0.1", true}, {"198.18.0.70", false}, {"198.18.0.222", false}};
         for (const auto &c : cases) {
             QElapsedTimer t;
             t.start();
-            const QString got = IcmpEcho::Ping(QString::fromLatin1(c.target), kLocal, 1, method);
+            const IcmpEcho::TEchoResult got = IcmpEcho::Ping(QString::fromLatin1(c.target), kLocal, 1, method);
             const qint64 ms = t.elapsed();
-            QVERIFY2(got == QLatin1String(c.expected), c.target);
+            QVERIFY2(c.replies ? Replied(got) : Silent(got), c.target);
+            QVERIFY2(got.ReplyMs <= ms, c.target);
             QVERIFY2(ms <= 1500, qPrintable(QStringLiteral("%1 took %2 ms").arg(c.target).arg(ms)));
             // Silence must wait for the time-out, not give up early.
-            if (got.isEmpty())
+            if (!got.Replied)
                 QVERIFY2(ms >= 900, qPrintable(QStringLiteral("%1 gave up after %2 ms").arg(c.target).arg(ms)));
         }
     }
@@ -84,9 +89,9 @@ private slots:
         QVERIFY(writeRange("1 0"));
         const auto restore = qScopeGuard([&] { writeRange(saved); });
         QCOMPARE(IcmpEcho::AvailableMethods(), (QList<Method> {Method::Raw, Method::Command}));
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("198.18.0.1"), kLocal, 1), QStringLiteral("OK"));
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("198.18.0.70"), kLocal, 1), QString());
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("198.18.0.1"), kLocal, 1, Method::Datagram), QString());
+        QVERIFY(Replied(IcmpEcho::Ping(QStringLiteral("198.18.0.1"), kLocal, 1)));
+        QVERIFY(Silent(IcmpEcho::Ping(QStringLiteral("198.18.0.70"), kLocal, 1)));
+        QVERIFY(Silent(IcmpEcho::Ping(QStringLiteral("198.18.0.1"), kLocal, 1, Method::Datagram)));
     }
 
     // A whole /24 at once, one thread per address as a scan does it: each
@@ -100,10 +105,10 @@ private slots:
     void wholeSubnetConcurrently()
     {
         QFETCH(Method, method);
-        QVector<QString> results(255);
+        QVector<IcmpEcho::TEchoResult> results(255);
         std::vector<std::unique_ptr<QThread>> threads;
         for (int i = 1; i <= 254; ++i) {
-            QString *slot = &results[i];
+            IcmpEcho::TEchoResult *slot = &results[i];
             threads.emplace_back(QThread::create([slot, i, method] {
                 *slot = IcmpEcho::Ping(QStringLiteral("198.18.0.%1").arg(i), kLocal, 1, method);
             }));
@@ -118,10 +123,10 @@ private slots:
 
         QSet<int> answered;
         for (int i = 1; i <= 254; ++i) {
-            if (results[i] == QLatin1String("OK"))
+            if (Replied(results[i]))
                 answered << i;
             else
-                QCOMPARE(results[i], QString());
+                QVERIFY(Silent(results[i]));
         }
         QCOMPARE(answered, kAnswering);
         QVERIFY2(ms <= 2200, qPrintable(QStringLiteral("took %1 ms").arg(ms)));

@@ -12,6 +12,14 @@
 using IcmpEcho::Method;
 Q_DECLARE_METATYPE(IcmpEcho::Method)
 
+namespace {
+
+// A reply comes with the time it took; silence has none.
+bool Replied(const IcmpEcho::TEchoResult &r) { return r.Replied && r.ReplyMs >= 0; }
+bool Silent(const IcmpEcho::TEchoResult &r) { return !r.Replied && r.ReplyMs == -1; }
+
+} // namespace
+
 // Only loopback is ever pinged here.
 class TestIcmpLoopback : public QObject {
     Q_OBJECT
@@ -65,16 +73,13 @@ private slots:
         QFETCH(Method, method);
         QElapsedTimer t;
         t.start();
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QString(), 1, method), QStringLiteral("OK"));
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), 1, method),
-                 QStringLiteral("OK"));
+        QVERIFY(Replied(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QString(), 1, method)));
+        QVERIFY(Replied(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), 1, method)));
         // A bind address that is no address of ours (a subnet from the
         // selector) must not make the host look silent.
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("203.0.113.0"), 1, method),
-                 QStringLiteral("OK"));
+        QVERIFY(Replied(IcmpEcho::Ping(QStringLiteral("127.0.0.1"), QStringLiteral("203.0.113.0"), 1, method)));
         // Leading zeros are decimal, as the scan target was checked.
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.000.000.001"), QString(), 1, method),
-                 QStringLiteral("OK"));
+        QVERIFY(Replied(IcmpEcho::Ping(QStringLiteral("127.000.000.001"), QString(), 1, method)));
         QVERIFY(t.elapsed() < 3000);
     }
 
@@ -95,7 +100,7 @@ private slots:
         const auto remove = qScopeGuard([] { Nft("delete table ip echoloss\n"); });
         QElapsedTimer t;
         t.start();
-        QCOMPARE(IcmpEcho::Ping(QStringLiteral("127.0.0.3"), QString(), 1, method), QStringLiteral("OK"));
+        QVERIFY(Replied(IcmpEcho::Ping(QStringLiteral("127.0.0.3"), QString(), 1, method)));
         QVERIFY2(t.elapsed() < 1300, qPrintable(QString::number(t.elapsed())));
     }
 
@@ -116,7 +121,7 @@ private slots:
         QFETCH(QString, target);
         QElapsedTimer t;
         t.start();
-        QCOMPARE(IcmpEcho::Ping(target, QString(), 1, method), QString());
+        QVERIFY(Silent(IcmpEcho::Ping(target, QString(), 1, method)));
         QVERIFY(t.elapsed() < 500);
     }
 
@@ -132,7 +137,7 @@ private slots:
         for (int i = 0; i < n; ++i) {
             const QString target = QStringLiteral("127.0.0.%1").arg(1 + i % 8);
             threads.emplace_back(QThread::create([&ok, target, method] {
-                if (IcmpEcho::Ping(target, QString(), 2, method) == QLatin1String("OK"))
+                if (IcmpEcho::Ping(target, QString(), 2, method).Replied)
                     ++ok;
             }));
         }
