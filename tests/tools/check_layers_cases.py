@@ -5,10 +5,13 @@ Each case is one file with one include line in a small source tree of its
 own (beside a fake Qt include root); the check must fail exactly for the
 breaches. Usage: check_layers_cases.py CHECK_LAYERS_PY
 """
+import contextlib
+import io
 import os
-import subprocess
+import runpy
 import sys
 import tempfile
+import types
 
 # (file below src/, include line, breach expected)
 CASES = [
@@ -44,20 +47,26 @@ CASES = [
 
 
 def run_case(check, root, path, line):
+    """The check's exit code and output for a tree holding only this file."""
     src = os.path.join(root, 'src')
     full = os.path.join(src, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, 'w', encoding='utf-8') as f:
         f.write('#pragma once\n%s\n' % line)
+    saved = sys.argv
+    out = io.StringIO()
     try:
-        return subprocess.run([sys.executable, check, src, os.path.join(root, 'qt')],
-                              capture_output=True, text=True, timeout=60)
+        sys.argv = ['check_layers.py', src, os.path.join(root, 'qt')]
+        with contextlib.redirect_stdout(out):
+            code = check.main()
     finally:
+        sys.argv = saved
         os.remove(full)
+    return code, out.getvalue()
 
 
 def main():
-    check = sys.argv[1]
+    check = types.SimpleNamespace(**runpy.run_path(sys.argv[1]))
     failures = 0
     with tempfile.TemporaryDirectory() as root:
         for module, header in (('QtCore', 'QString'), ('QtNetwork', 'QUdpSocket'),
@@ -65,12 +74,11 @@ def main():
             os.makedirs(os.path.join(root, 'qt', module))
             open(os.path.join(root, 'qt', module, header), 'w').close()
         for path, line, breach in CASES:
-            result = run_case(check, root, path, line)
+            code, output = run_case(check, root, path, line)
             wanted = 1 if breach else 0
-            if result.returncode != wanted:
+            if code != wanted:
                 failures += 1
-                print('FAIL %s: %s -> exit %d, wanted %d\n%s'
-                      % (path, line, result.returncode, wanted, result.stdout))
+                print('FAIL %s: %s -> exit %d, wanted %d\n%s' % (path, line, code, wanted, output))
     print('%d cases, %d failed' % (len(CASES), failures))
     return 1 if failures else 0
 
