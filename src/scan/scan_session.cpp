@@ -17,8 +17,9 @@ TScanSession::TScanSession(QObject *parent)
     , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
-    // Ready long before the first run needs it.
-    TMacVendorTable::PrepareEmbedded();
+    // The vendor table's index is built by the first run that needs it, or
+    // ahead of it by TMacVendorTable::PrepareEmbedded (the window calls it
+    // once it has painted, the console mode at its start).
 }
 
 TScanSession::~TScanSession()

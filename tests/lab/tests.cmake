@@ -27,3 +27,13 @@ add_test(NAME lab_wm_session_end
           sh ${PROJECT_SOURCE_DIR}/tests/app/ui/lab_wm_session_end.sh $<TARGET_FILE:dovevezover>)
 set_tests_properties(lab_wm_session_end PROPERTIES
   FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+
+# The window program loads the web engine only with its first page, from
+# the report viewer's module, and shows a report handed to it there.
+if(DOVEVEZOVER_WEBVIEW)
+  add_test(NAME lab_wm_viewer_module
+    COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${PROJECT_SOURCE_DIR}/tests/with_window_manager
+            sh ${PROJECT_SOURCE_DIR}/tests/reports/ui/lab_wm_viewer_module.sh $<TARGET_FILE:dovevezover>)
+  set_tests_properties(lab_wm_viewer_module PROPERTIES
+    FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 180)
+endif()

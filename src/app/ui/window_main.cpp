@@ -8,12 +8,16 @@
 #include "reports/hand_off.h"
 #include "reports/one_instance.h"
 #include "reports/ui/report_viewer.h"
+#include "results/vendor_table.h"
 
 #include <QApplication>
 #include <QProxyStyle>
 #include <QSessionManager>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +35,33 @@ public:
             return 100;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+};
+
+// Runs `work` from the event loop once the window has been exposed and has
+// painted for the first time: what can wait does not delay the first sight
+// of the window.
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QWindow *window, std::function<void()> work) : QObject(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The widgets paint while the exposure is handled; the timer fires after.
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_work();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
 };
 
 } // namespace
@@ -61,11 +92,15 @@ int main(int argc, char *argv[])
                      [&form](int) { form.EndSessionClose(); });
 
     form.show();
-    // The desktop opens reports and scan data files with this program; a
-    // moved program registers again. An installed one finds the system's
-    // records and writes nothing. Checked once the window is up: writing the
-    // records refreshes the desktop's databases, which takes a while.
-    QTimer::singleShot(0, &form, [] { FileAssociations::RegisterWhenMissing(LauncherPath()); });
+    // Once the window shows: the desktop opens reports and scan data files
+    // with this program; a moved program registers again. An installed one
+    // finds the system's records and writes nothing (writing them refreshes
+    // the desktop's databases, which takes a while). The vendor table's
+    // index is built in the background, ready long before a run needs it.
+    new TAfterFirstPaint(form.windowHandle(), [] {
+        FileAssociations::RegisterWhenMissing(LauncherPath());
+        TMacVendorTable::PrepareEmbedded();
+    });
     const int rc = app.exec();
     // An abandoned share listing may still be inside the SMB library; it
     // ends by its own time-out, and the library must not be torn down under it.

@@ -1,51 +1,26 @@
 #include "reports/ui/report_viewer.h"
 
 #include "base/diagnostics.h"
+#include "reports/ui/report_page.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #if VV_HAVE_WEBENGINE
-#include "reports/ui/report_viewer_window.h"
-
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QLoggingCategory>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <unistd.h>
 #endif
 
 namespace {
 
+TReportPageMaker g_pageMaker = nullptr; // set: the viewer is linked in
+
 #if VV_HAVE_WEBENGINE
-// True when OpenGL runs without a hardware driver (Mesa's llvmpipe or
-// softpipe, as on Xvfb) or not at all.
-bool SoftwareOpenGL()
-{
-    QOpenGLContext context;
-    if (!context.create())
-        return true;
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
-        return true;
-    const auto *renderer = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
-    const QString name = renderer ? QString::fromLatin1(renderer) : QString();
-    context.doneCurrent();
-    qCDebug(lcReport) << "OpenGL renderer:" << name;
-    return name.isEmpty() || name.contains(QLatin1String("llvmpipe"), Qt::CaseInsensitive)
-        || name.contains(QLatin1String("softpipe"), Qt::CaseInsensitive)
-        || name.contains(QLatin1String("software"), Qt::CaseInsensitive);
-}
-
-TfrmWebBorwser *Viewer(const QPointer<QWidget> &window)
-{
-    return static_cast<TfrmWebBorwser *>(window.data());
-}
-
 // Chromium ends the whole program when it runs as root with its sandbox.
 // Only then (the lab's namespaces) is the sandbox off; a user keeps it.
 void AllowRootWithoutSandbox()
@@ -75,6 +50,68 @@ void AddChromiumFlag(const char *flag)
         flags += ' ';
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
 }
+
+// Where the module is looked for: beside the window program (the build
+// tree) and in the package's private library folder, named relative to the
+// program's own folder (VV_REPORT_PAGE_DIR).
+QStringList ModuleFolders()
+{
+    const QString own = QCoreApplication::applicationDirPath();
+    QStringList folders{own};
+    const QString installed = QDir::cleanPath(own + QLatin1Char('/') + QLatin1String(VV_REPORT_PAGE_DIR));
+    if (installed != own)
+        folders << installed;
+    return folders;
+}
+
+// Qt WebEngine, loaded after the application object, asks for an OpenGL
+// context shared from the start; it draws in software without one, which
+// is what the viewer wants, so the request stays off the user's terminal.
+QtMessageHandler g_previousHandler = nullptr;
+
+void DropSharedContextRequest(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("initialized from a plugin")))
+        return;
+    g_previousHandler(type, context, message);
+}
+
+// The module's maker, the module loaded on the first call; null (told on
+// standard error, once) when no folder has a module that loads.
+TReportPageMaker LoadPageMaker()
+{
+    static bool tried = false;
+    static TReportPageMaker maker = nullptr;
+    if (tried)
+        return maker;
+    tried = true;
+    QStringList failures;
+    for (const QString &folder : ModuleFolders()) {
+        const QString path = folder + QLatin1String("/" VV_REPORT_PAGE_MODULE);
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary module(path);
+        // Every symbol now: a module that does not fit the program fails
+        // here, not later in the middle of a page.
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        g_previousHandler = qInstallMessageHandler(DropSharedContextRequest);
+        const bool loaded = module.load();
+        qInstallMessageHandler(g_previousHandler);
+        if (loaded)
+            maker = reinterpret_cast<TReportPageMaker>(module.resolve(VV_REPORT_PAGE_MAKER));
+        if (maker) {
+            qCDebug(lcReport) << "viewer module" << path;
+            return maker; // stays loaded for the rest of the run
+        }
+        failures << module.errorString();
+    }
+    if (failures.isEmpty())
+        failures << QStringLiteral("no %1 in %2").arg(QLatin1String(VV_REPORT_PAGE_MODULE),
+                                                      ModuleFolders().join(QLatin1String(", ")));
+    qCWarning(lcReport).noquote() << "the report viewer cannot start (" + failures.join(QLatin1String("; "))
+            + QStringLiteral("); reports go to the default browser");
+    return nullptr;
+}
 #endif
 
 } // namespace
@@ -96,10 +133,14 @@ TReportViewer::~TReportViewer()
 void TReportViewer::PrepareProcess()
 {
 #if VV_HAVE_WEBENGINE
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     AllowRootWithoutSandbox();
     KeepEngineStartQuiet();
 #endif
+}
+
+void TReportViewer::SetPageMaker(TReportPage *(*maker)(QWidget *mainWindow))
+{
+    g_pageMaker = maker;
 }
 
 bool TReportViewer::Built()
@@ -154,16 +195,21 @@ void TReportViewer::Create()
     if (m_window || m_creationFinished)
         return;
 #if VV_HAVE_WEBENGINE
-    // Both are read when the web engine starts, which is now.
+    // Both are read when the web engine starts, which is now. No OpenGL
+    // context was shared at start (that would load the OpenGL driver into
+    // every run): the engine draws in software.
     AllowRootWithoutSandbox();
-    if (SoftwareOpenGL())
-        AddChromiumFlag("--disable-gpu");
-    auto *viewer = new TfrmWebBorwser(m_mainWindow);
+    AddChromiumFlag("--disable-gpu");
+    const TReportPageMaker make = g_pageMaker ? g_pageMaker : LoadPageMaker();
+    if (!make) {
+        emit creationCompleted(false);
+        return;
+    }
+    TReportPage *viewer = make(m_mainWindow);
     m_window = viewer;
-    viewer->CurrentReportPath = m_currentReportPath;
-    viewer->StartedWithReport = m_startedWithReport;
-    viewer->FOnEdgeIsReady = m_onEdgeIsReady;
-    connect(viewer, &TfrmWebBorwser::creationCompleted, this, &TReportViewer::creationCompleted);
+    viewer->SetCurrentReportPath(m_currentReportPath);
+    viewer->SetOnEdgeIsReady(m_startedWithReport, m_onEdgeIsReady);
+    connect(viewer, &TReportPage::creationCompleted, this, &TReportViewer::creationCompleted);
     if (viewer->CreationFinished())
         emit creationCompleted(viewer->EdgeBrowserCreated());
 #else
@@ -174,7 +220,7 @@ void TReportViewer::Create()
 bool TReportViewer::EdgeBrowserCreated() const
 {
 #if VV_HAVE_WEBENGINE
-    return m_window && Viewer(m_window)->EdgeBrowserCreated();
+    return m_window && m_window->EdgeBrowserCreated();
 #else
     return false;
 #endif
@@ -185,7 +231,7 @@ bool TReportViewer::ShowPage(const QUrl &url)
 #if VV_HAVE_WEBENGINE
     if (!EdgeBrowserCreated())
         return false;
-    Viewer(m_window)->Navigate(url);
+    m_window->Navigate(url);
     return true;
 #else
     Q_UNUSED(url);
@@ -198,7 +244,7 @@ void TReportViewer::SetCurrentReportPath(const QString &path)
     m_currentReportPath = path;
 #if VV_HAVE_WEBENGINE
     if (m_window)
-        Viewer(m_window)->CurrentReportPath = path;
+        m_window->SetCurrentReportPath(path);
 #endif
 }
 
@@ -207,10 +253,8 @@ void TReportViewer::SetOnEdgeIsReady(bool startedWithReport, std::function<void(
     m_startedWithReport = startedWithReport;
     m_onEdgeIsReady = std::move(onEdgeIsReady);
 #if VV_HAVE_WEBENGINE
-    if (m_window) {
-        Viewer(m_window)->StartedWithReport = m_startedWithReport;
-        Viewer(m_window)->FOnEdgeIsReady = m_onEdgeIsReady;
-    }
+    if (m_window)
+        m_window->SetOnEdgeIsReady(m_startedWithReport, m_onEdgeIsReady);
 #endif
 }
 

@@ -9,29 +9,37 @@
 #include <vector>
 
 class QWidget;
+class TReportPage;
 
 // The report viewer as the rest of the window sees it: whether it can show
 // pages (EdgeBrowserCreated), showing one, and the report it shows. It owns
-// the viewer window TfrmWebBorwser. Built without Qt WebEngine
-// (DOVEVEZOVER_WEBVIEW=OFF) there is no window and it never can: reports and
-// host pages then go to the default browser.
+// the viewer window TfrmWebBorwser, which comes from a module loaded when
+// the first page is to be shown (dovevezover-webview.so, beside the window
+// program or in the package's private library folder): the web engine is
+// not even linked before. Built without Qt WebEngine
+// (DOVEVEZOVER_WEBVIEW=OFF), or when the module cannot be loaded, there is
+// no window and it never can: reports and host pages then go to the
+// default browser.
 class TReportViewer : public QObject {
     Q_OBJECT
 public:
     explicit TReportViewer(QWidget *mainWindow);
     ~TReportViewer() override;
 
-    // The web view's process settings, before the application object exists
-    // (views share OpenGL contexts). Chromium's sandbox cannot run as root,
-    // so it is switched off then only (the lab's namespaces); a user keeps it.
+    // The web view's process settings, before the application object exists.
+    // Chromium's sandbox cannot run as root, so it is switched off then only
+    // (the lab's namespaces); a user keeps it.
     static void PrepareProcess();
+    // Makes the viewer window with `maker` instead of the module's (a
+    // program that links the viewer in, such as a test); null: the module.
+    static void SetPageMaker(TReportPage *(*maker)(QWidget *mainWindow));
     // The program was built with the web view.
     static bool Built();
 
     // Creates the viewer window, hidden, from the event loop (a run started
     // with a report, whose window shows first). Only the first request
-    // creates it. The engine draws in software where OpenGL has no hardware
-    // driver (a virtual screen such as Xvfb).
+    // creates it. The engine draws in software: it loads after the
+    // application object, which thus shares no OpenGL context with it.
     void CreateLater();
     // Runs `then` once the web view's start has ended, at once when it has;
     // the viewer is created now when nothing has asked for it yet. The web
@@ -71,7 +79,7 @@ private:
     void RunWaiting();
 
     QWidget *m_mainWindow;
-    QPointer<QWidget> m_window; // the TfrmWebBorwser
+    QPointer<TReportPage> m_window; // the TfrmWebBorwser
     bool m_createRequested = false;
     bool m_creationFinished = false;
     std::vector<std::function<void()>> m_waiting; // for the end of the start

@@ -122,7 +122,7 @@ private:
 };
 
 TfrmWebBorwser::TfrmWebBorwser(QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window), m_mainWindow(mainWindow)
+    : TReportPage(nullptr, Qt::Window), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("frmWebBorwser"));
     setWindowTitle(QStringLiteral("WEB Browser"));
@@ -377,7 +377,7 @@ void TfrmWebBorwser::cbxAlwaysOnTopClick()
 
 void TfrmWebBorwser::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    TReportPage::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

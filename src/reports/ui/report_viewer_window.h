@@ -1,8 +1,9 @@
 #pragma once
 
+#include "reports/ui/report_page.h"
+
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
 #include <functional>
 
@@ -27,7 +28,7 @@ class TZtFormSR;
 // local file, no remote address, no frame, and they never navigate on their
 // own. Host pages are browsed normally. Only the program itself opens local
 // files in it, and no address is ever handed to another program.
-class TfrmWebBorwser : public QWidget {
+class TfrmWebBorwser : public TReportPage {
     Q_OBJECT
 public:
     // `mainWindow` is brought back when the viewer closes while it is minimized.
@@ -36,9 +37,9 @@ public:
 
     // The web view reported a successful start (its first page, about:blank,
     // loaded); false while it starts, and for the rest of the run when it failed.
-    bool EdgeBrowserCreated() const { return m_edgeBrowserCreated; }
+    bool EdgeBrowserCreated() const override { return m_edgeBrowserCreated; }
     // The start has ended either way.
-    bool CreationFinished() const { return m_creationFinished; }
+    bool CreationFinished() const override { return m_creationFinished; }
 
     // The report shown last; the address field shows it while a local page is shown.
     QString CurrentReportPath;
@@ -48,7 +49,13 @@ public:
     std::function<void()> FOnEdgeIsReady;
 
     // Navigates to the address and shows the window (not modal).
-    void Navigate(const QUrl &url);
+    void Navigate(const QUrl &url) override;
+    void SetCurrentReportPath(const QString &path) override { CurrentReportPath = path; }
+    void SetOnEdgeIsReady(bool startedWithReport, std::function<void()> onEdgeIsReady) override
+    {
+        StartedWithReport = startedWithReport;
+        FOnEdgeIsReady = std::move(onEdgeIsReady);
+    }
 
     // Replaceable outside effects (tests record instead): the Wake-on-LAN
     // send and the file manager. Empty functions restore SendMagicPacket and
@@ -69,7 +76,6 @@ public:
     void EdgeBrowser1NewWindowRequested(QWebEngineNewWindowRequest &request);
 
 signals:
-    void creationCompleted(bool ok);
     void navigationCompleted(bool ok);
 
 protected:
