@@ -2,6 +2,7 @@
 
 #include "scan/scan_input.h"
 #include "scan/speed_preset.h"
+#include "scan/sweep_rate.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@ struct TConsoleOptions {
     bool HideRandomized = false;
     bool HideArp = false;
     bool NoUpnp = false;
+    int Rate = DefaultSweepRate; // --rate: packets a second of a sweep
     QString Interface; // empty: the first local address
     QString WakeMac;
     QString LoadScd;  // --load-scd: the scan data file to print

@@ -210,6 +210,8 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
     ParseScanInput(options.Target, check, localIP);
     if (check.ipScanMode == ipsInvalid) {
         err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
+        if (!check.Refusal.isEmpty())
+            err << check.Refusal << "\n";
         return kExitUsage;
     }
     const QString refused = NonHostTargetAddress(check);
@@ -235,13 +237,14 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
     // run's own probes left it, so even the first scan since the system
     // started has them (the window's refresh of the whole /24 is its own).
     run.ArpSnapshotAfterProbes = true;
+    run.SweepRate = options.Rate;
     session.SetOptions(run);
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
-    const TScanSession::TStartResult started = session.Start(options.Target, options.Preset->PingTimeout);
+    const TScanSession::TStartResult started = session.Start(check, options.Preset->PingTimeout);
     if (started == TScanSession::TStartResult::InvalidTarget) {
         err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
         return kExitUsage;

@@ -23,6 +23,12 @@ TScanSession::TScanSession(QObject *parent)
 
 TScanSession::~TScanSession()
 {
+    if (TWideSweep *sweep = m_sweep.data()) {
+        disconnect(sweep, nullptr, this, nullptr);
+        sweep->Stop();
+        sweep->wait();
+        delete sweep;
+    }
     if (TElapsedTimeThread *t = m_elapsedTicker.data()) {
         t->Stop();
         t->wait();
@@ -47,7 +53,14 @@ void TScanSession::ClearTable()
 
 QString TScanSession::ScanRangeText() const
 {
-    return QStringLiteral("scan range: %1%2 - %1%3")
+    return QStringLiteral("scan range: ") + RangeBoundsText();
+}
+
+QString TScanSession::RangeBoundsText() const
+{
+    if (m_lastScanMode == ipsWide)
+        return IPv4Text(m_wideFirst) + QStringLiteral(" - ") + IPv4Text(m_wideLast);
+    return QStringLiteral("%1%2 - %1%3")
         .arg(m_scanBaseIP, QString::number(m_scanStart), QString::number(m_scanEnd));
 }
 
@@ -60,6 +73,13 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
 
     TScanInput in;
     ParseScanInput(targetText, in, m_selectedLocalIP);
+    return Start(in, pingTimeout);
+}
+
+TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTimeout)
+{
+    if (m_scanInProgress)
+        return TStartResult::RefusedBusy;
     m_lastScanMode = in.ipScanMode;
     if (in.ipScanMode == ipsInvalid)
         return TStartResult::InvalidTarget;
@@ -70,6 +90,7 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     // The snapshot must be taken before any probe starts (the merge reads
     // it), unless the records wait for one taken after the last.
     m_heldRecords.clear();
+    m_sweepMacs.clear();
     if (!m_options.ArpSnapshotAfterProbes) {
         TakeArpSnapshot(m_arpSnapshot);
         m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
@@ -132,6 +153,29 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
         for (const QString &addr : in.IPlist)
             StartProbe(addr, pingTimeout);
         QCoreApplication::processEvents();
+        break;
+    }
+    case ipsWide: {
+        m_wideFirst = in.First;
+        m_wideLast = in.Last;
+        const QString first = IPv4Text(in.First);
+        m_scanBaseIP = IpPrefix3(first);
+        m_scanStart = int(in.First & 0xFF);
+        m_scanEnd = int(in.Last & 0xFF);
+        m_progressDone = 0;
+        m_scanStartTime = QDateTime::currentDateTime();
+        if (ScanAddressCount(in) > 254) {
+            StartSweep(in, pingTimeout);
+            break;
+        }
+        // A short run across octets: every address probed as a /24 is.
+        m_resultsExpected = m_progressTotal = int(ScanAddressCount(in));
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+        StartTicker();
+        for (quint32 v = in.First; v <= in.Last && v >= in.First; ++v) {
+            StartProbe(IPv4Text(v), pingTimeout);
+            QCoreApplication::processEvents();
+        }
         break;
     }
     case ipsInvalid:
@@ -264,26 +308,96 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
     if (m_options.ArpSnapshotAfterProbes && m_scanInProgress)
         m_heldRecords.append(info);
     else
-        MergeHostInfo(m_hostList, info, RecordMac(info.IP));
+        MergeSweptHostInfo(info);
 
     ++m_resultsReceived;
     ++m_progressDone;
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
 
     // Equality, so a run completes once even if records came late.
-    if (m_scanInProgress && m_resultsReceived == m_resultsExpected) {
-        if (m_options.ArpSnapshotAfterProbes)
-            MergeHeldRecords();
-        SortHostList(m_hostList);
-        m_resultsDone = true;
-        TryComplete();
-    }
+    if (m_scanInProgress && m_resultsReceived == m_resultsExpected && m_sweep.isNull())
+        RecordsComplete();
+}
+
+void TScanSession::RecordsComplete()
+{
+    if (m_options.ArpSnapshotAfterProbes)
+        MergeHeldRecords();
+    SortHostList(m_hostList);
+    m_resultsDone = true;
+    TryComplete();
+}
+
+void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
+{
+    m_resultsExpected = 0;
+    m_progressTotal = int(ScanAddressCount(in));
+    m_sweepMacs.clear();
+    m_sweepCounts = {};
+    TSweepPlan plan;
+    plan.First = in.First;
+    plan.Last = in.Last;
+    IPv4Value(m_selectedLocalIP, plan.LocalAddress);
+    plan.Rate = qBound(MinSweepRate, m_options.SweepRate, MaxSweepRate);
+    plan.TimeoutSeconds = pingTimeout;
+    auto *sweep = new TWideSweep(plan);
+    m_sweep = sweep;
+    connect(sweep, &TWideSweep::hostFound, this, &TScanSession::OnSweepHost, Qt::QueuedConnection);
+    connect(sweep, &TWideSweep::sweepProgress, this,
+            [this](quint32 swept, quint32 total, int found, bool slow) {
+                m_progressDone = int(swept);
+                emit sweepProgress(swept, total, found, slow);
+            }, Qt::QueuedConnection);
+    connect(sweep, &QThread::finished, this, &TScanSession::OnSweepFinished, Qt::QueuedConnection);
+    emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    StartTicker();
+    sweep->start();
+}
+
+void TScanSession::OnSweepHost(quint32 address, const QByteArray &mac)
+{
+    if (sender() != m_sweep.data())
+        return;
+    const QString ip = IPv4Text(address);
+    if (mac.size() == 6)
+        m_sweepMacs.insert(ip, FormatPcMac(QString::fromLatin1(mac.toHex())));
+    ++m_resultsExpected;
+    // It has answered already: the probe's own ping only confirms it.
+    StartProbe(ip, 1);
+}
+
+void TScanSession::OnSweepFinished()
+{
+    TWideSweep *sweep = m_sweep.data();
+    if (!sweep || sender() != sweep)
+        return;
+    m_sweepCounts = sweep->Counts();
+    m_sweep = nullptr;
+    sweep->deleteLater();
+    qCDebug(lcScan, "sweep finished: %d found", m_sweepCounts.Found);
+    if (m_scanInProgress && m_resultsReceived == m_resultsExpected)
+        RecordsComplete();
 }
 
 QString TScanSession::RecordMac(const QString &ip) const
 {
     // The PC has no entry for itself in its own ARP table.
-    return ip == m_pcIP ? FormatPcMac(m_pcMAC) : m_arpMacs.value(ip.toCaseFolded());
+    if (ip == m_pcIP)
+        return FormatPcMac(m_pcMAC);
+    const QString mac = m_arpMacs.value(ip.toCaseFolded());
+    return mac.isEmpty() ? m_sweepMacs.value(ip) : mac;
+}
+
+void TScanSession::MergeSweptHostInfo(const THostInfo &info)
+{
+    const QString mac = RecordMac(info.IP);
+    // Answered the sweep's ARP but nothing else: a row as the ARP harvest makes.
+    if ((info.HostName.isEmpty() || info.HostName == info.IP) && m_sweepMacs.contains(info.IP)
+        && FindHostRow(m_hostList, info.IP) < 0) {
+        m_hostList.append(THostRow::Make(info.IP, QStringLiteral("no host name [ARP]"), false, mac, true));
+        return;
+    }
+    MergeHostInfo(m_hostList, info, mac);
 }
 
 void TScanSession::MergeHeldRecords()
@@ -292,7 +406,7 @@ void TScanSession::MergeHeldRecords()
     TakeArpSnapshot(m_arpSnapshot);
     m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
     for (const THostInfo &info : std::as_const(m_heldRecords))
-        MergeHostInfo(m_hostList, info, RecordMac(info.IP));
+        MergeSweptHostInfo(info);
     m_heldRecords.clear();
 }
 

@@ -8,6 +8,8 @@
 #include "scan/elapsed_ticker.h"
 #include "scan/probe_pool.h"
 #include "scan/scan_input.h"
+#include "scan/sweep_rate.h"
+#include "scan/wide_sweep.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -28,6 +30,8 @@ struct TScanOptions {
     // the first scan since the system started has every MAC), not from the
     // snapshot at the run's start. Records are merged when all are in.
     bool ArpSnapshotAfterProbes = false;
+    // Packets a second at most while a run of more than 254 addresses is swept.
+    int SweepRate = DefaultSweepRate;
 };
 
 // The state and control of scan runs: starts one probe thread per address
@@ -67,6 +71,10 @@ public:
     // and starts the run with this ping time-out (seconds). completed() is
     // never emitted from inside Start().
     TStartResult Start(const QString &targetText, int pingTimeout);
+    // The same with a target parsed already (ParseScanInput with SelectedLocalIP).
+    // Up to 254 addresses are probed one by one; a larger run is swept first
+    // and only the addresses that answer are probed, each as soon as it answers.
+    TStartResult Start(const TScanInput &target, int pingTimeout);
     // "Refresh this IP": probes one address again with a 1 s ping time-out;
     // no ARP snapshot, vendor reload, UPnP or ticker. False while a run is in progress.
     bool RefreshIP(const QString &ip);
@@ -122,6 +130,16 @@ public:
     int ScanEnd() const { return m_scanEnd; }
     // "scan range: a.b.c.S - a.b.c.E" of the last run.
     QString ScanRangeText() const;
+    // "a.b.c.S - a.b.c.E" of the last run (not for lists).
+    QString RangeBoundsText() const;
+    // The last wide run: its sweep is running, and what it did so far.
+    // Addresses the last run covered (a swept run probes only those that answered).
+    int AddressesCovered() const
+    {
+        return m_lastScanMode == ipsWide ? int(m_wideLast - m_wideFirst + 1) : m_resultsExpected;
+    }
+    bool SweepRunning() const { return !m_sweep.isNull(); }
+    const TSweepCounts &LastSweepCounts() const { return m_sweepCounts; }
     const QStringList &ArpSnapshot() const { return m_arpSnapshot; }
     const TMacVendorTable &Vendors() const { return m_vendors; }
     // The UPnP discovery of this session: its answers and devices.
@@ -132,6 +150,9 @@ signals:
     void elapsed(quint32 seconds); // every tick of the run's ticker, and the final time
     void completed();
     void arpRefreshed();
+    // A wide run's sweep: addresses asked, of all; hosts found; whether the
+    // kernel's neighbour resolution paces it (no packet socket: slower).
+    void sweepProgress(quint32 swept, quint32 total, int found, bool slowResolution);
 
 private:
     void StartProbe(const QString &address, int pingTimeout);
@@ -141,6 +162,11 @@ private:
     void OnUPnPFinished();
     QString RecordMac(const QString &ip) const; // the MAC a record's row gets
     void MergeHeldRecords();
+    void MergeSweptHostInfo(const THostInfo &info);
+    void StartSweep(const TScanInput &target, int pingTimeout);
+    void OnSweepHost(quint32 address, const QByteArray &mac);
+    void OnSweepFinished();
+    void RecordsComplete();
 
     QString m_selectedLocalIP;
     QString m_pcIP;
@@ -169,6 +195,11 @@ private:
     QString m_scanBaseIP;
     int m_scanStart = 0;
     int m_scanEnd = 0;
+    quint32 m_wideFirst = 0;
+    quint32 m_wideLast = 0;
+    QPointer<TWideSweep> m_sweep; // the running sweep, or null
+    TSweepCounts m_sweepCounts;
+    QHash<QString, QString> m_sweepMacs; // ARP answers of the sweep by address
 
     bool m_starting = false;    // inside Start()
     bool m_arpRefresh = false;  // the refresh after the system started is running

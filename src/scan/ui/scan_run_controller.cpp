@@ -105,9 +105,11 @@ void TScanRunController::btnSCANClick()
     ParseScanInput(target, check, m_session->SelectedLocalIP());
     if (check.ipScanMode == ipsInvalid) {
         // Records the refused target as the last mode; nothing else changes.
-        m_session->Start(target, 0);
+        m_session->Start(check, 0);
         SetPaletteColour(m_w.edIP, QPalette::Base, InvalidTargetBack);
-        ShowErrorBox(QStringLiteral("Błędne dane do skanowania!"));
+        ShowErrorBox(check.Refusal.isEmpty()
+                         ? QStringLiteral("Błędne dane do skanowania!")
+                         : QStringLiteral("Błędne dane do skanowania!\n") + check.Refusal);
         m_w.edIP->selectAll();
         m_w.edIP->setFocus(Qt::OtherFocusReason);
         return;
@@ -120,7 +122,7 @@ void TScanRunController::btnSCANClick()
     m_w.lbProgress->setText(QStringLiteral("0%"));
 
     // Records may arrive (and be counted) while Start is still starting probes.
-    if (m_session->Start(target, m_readSpeedPreset()) != TScanSession::TStartResult::Started) {
+    if (m_session->Start(check, m_readSpeedPreset()) != TScanSession::TStartResult::Started) {
         EndBusy();
         return;
     }
