@@ -14,8 +14,12 @@
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
     , m_fullScan(std::make_shared<std::atomic<bool>>(false))
+    , m_stop(std::make_shared<std::atomic<bool>>(false))
     , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
+    m_stopGrace.setSingleShot(true);
+    m_stopGrace.setInterval(1000);
+    connect(&m_stopGrace, &QTimer::timeout, this, &TScanSession::OnStopGraceOver);
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
     // Ready long before the first run needs it.
     TMacVendorTable::PrepareEmbedded();
@@ -76,6 +80,10 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     }
 
     m_resultsReceived = 0;
+    m_hostsFound = 0;
+    m_lastRunStopped = false;
+    // A sweep of an earlier run may still hold its flag: it stays set.
+    m_stop = std::make_shared<std::atomic<bool>>(false);
     m_scanInProgress = true;
     m_resultsDone = false;
     m_upnpPending = !m_options.DisableUPnP;
@@ -196,6 +204,8 @@ bool TScanSession::StartArpRefresh()
 
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
+    if (m_stop->load())
+        return; // a stopped run starts nothing more
     m_probes.Add({address, m_selectedLocalIP, pingTimeout});
 }
 
@@ -265,19 +275,69 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
         m_heldRecords.append(info);
     else
         MergeHostInfo(m_hostList, info, RecordMac(info.IP));
+    if (!info.HostName.isEmpty() && info.HostName != info.IP)
+        ++m_hostsFound;
 
     ++m_resultsReceived;
     ++m_progressDone;
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    if (m_scanInProgress) {
+        TScanProgress report;
+        report.Done = m_resultsReceived;
+        report.Total = m_resultsExpected;
+        report.HostsFound = m_hostsFound;
+        emit progressReport(report);
+    }
 
     // Equality, so a run completes once even if records came late.
-    if (m_scanInProgress && m_resultsReceived == m_resultsExpected) {
-        if (m_options.ArpSnapshotAfterProbes)
-            MergeHeldRecords();
-        SortHostList(m_hostList);
-        m_resultsDone = true;
-        TryComplete();
+    if (m_scanInProgress && m_resultsReceived == m_resultsExpected)
+        AllRecordsIn();
+}
+
+void TScanSession::AllRecordsIn()
+{
+    if (m_options.ArpSnapshotAfterProbes)
+        MergeHeldRecords();
+    SortHostList(m_hostList);
+    m_resultsDone = true;
+    TryComplete();
+}
+
+bool TScanSession::Stop()
+{
+    if (!m_scanInProgress || m_arpRefresh || m_stop->load() || m_resultsDone)
+        return false;
+    m_stop->store(true);
+    m_lastRunStopped = true;
+    qCDebug(lcScan, "run stopped: %d of %d records in", m_resultsReceived, m_resultsExpected);
+    // Only the records of probes already running are still awaited.
+    m_probes.DropQueued();
+    m_resultsExpected = m_resultsReceived + m_probes.Owed();
+    m_stopGrace.start();
+    if (m_resultsReceived == m_resultsExpected) {
+        // Never from inside Stop(): the caller may still be drawing.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
+                AllRecordsIn();
+        }, Qt::QueuedConnection);
     }
+    return true;
+}
+
+void TScanSession::OnStopGraceOver()
+{
+    if (!m_scanInProgress || !m_stop->load())
+        return;
+    // Descriptions still being fetched are not waited for either.
+    m_upnpPending = false;
+    if (m_resultsDone) {
+        TryComplete();
+        return;
+    }
+    qCDebug(lcScan, "stopped run: %d probes abandoned", m_resultsExpected - m_resultsReceived);
+    m_probes.AbandonRunning();
+    m_resultsExpected = m_resultsReceived;
+    AllRecordsIn();
 }
 
 QString TScanSession::RecordMac(const QString &ip) const
@@ -310,6 +370,7 @@ void TScanSession::TryComplete()
         return;
     m_resultsDone = false;
     m_scanInProgress = false;
+    m_stopGrace.stop();
     // State first, signals last: a handler may well start the next run.
     if (m_elapsedTicker) {
         const qint64 ms = m_scanStartTime.msecsTo(QDateTime::currentDateTime());
