@@ -14,8 +14,12 @@
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
     , m_fullScan(std::make_shared<std::atomic<bool>>(false))
+    , m_stop(std::make_shared<std::atomic<bool>>(false))
     , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
+    m_stopGrace.setSingleShot(true);
+    m_stopGrace.setInterval(1000);
+    connect(&m_stopGrace, &QTimer::timeout, this, &TScanSession::OnStopGraceOver);
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
     // Ready long before the first run needs it.
     TMacVendorTable::PrepareEmbedded();
@@ -97,6 +101,11 @@ TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTim
     }
 
     m_resultsReceived = 0;
+    m_hostsFound = 0;
+    m_lastRunStopped = false;
+    // A sweep of an earlier run may still hold its flag: it stays set.
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_swept = false;
     m_scanInProgress = true;
     m_resultsDone = false;
     m_upnpPending = !m_options.DisableUPnP;
@@ -240,6 +249,8 @@ bool TScanSession::StartArpRefresh()
 
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
+    if (m_stop->load())
+        return; // a stopped run starts nothing more
     m_probes.Add({address, m_selectedLocalIP, pingTimeout});
 }
 
@@ -309,17 +320,29 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
         m_heldRecords.append(info);
     else
         MergeSweptHostInfo(info);
+    if (!info.HostName.isEmpty() && info.HostName != info.IP)
+        ++m_hostsFound;
 
     ++m_resultsReceived;
     ++m_progressDone;
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    if (m_scanInProgress) {
+        TScanProgress report;
+        report.Done = m_resultsReceived;
+        report.Total = m_resultsExpected;
+        report.HostsFound = m_hostsFound;
+        report.Swept = m_swept;
+        emit progressReport(report);
+    }
 
     // Equality, so a run completes once even if records came late.
-    if (m_scanInProgress && m_resultsReceived == m_resultsExpected && m_sweep.isNull())
-        RecordsComplete();
+    // A sweep still running may hand over more hosts.
+    if (m_scanInProgress && m_resultsReceived == m_resultsExpected
+        && (m_sweep.isNull() || m_stop->load()))
+        AllRecordsIn();
 }
 
-void TScanSession::RecordsComplete()
+void TScanSession::AllRecordsIn()
 {
     if (m_options.ArpSnapshotAfterProbes)
         MergeHeldRecords();
@@ -328,12 +351,18 @@ void TScanSession::RecordsComplete()
     TryComplete();
 }
 
+QString SlowSweepNote()
+{
+    return QStringLiteral("slower sweep: no permission to send ARP itself (CAP_NET_RAW, see README)");
+}
+
 void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
 {
     m_resultsExpected = 0;
     m_progressTotal = int(ScanAddressCount(in));
     m_sweepMacs.clear();
     m_sweepCounts = {};
+    m_swept = true;
     TSweepPlan plan;
     plan.First = in.First;
     plan.Last = in.Last;
@@ -345,8 +374,19 @@ void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
     connect(sweep, &TWideSweep::hostFound, this, &TScanSession::OnSweepHost, Qt::QueuedConnection);
     connect(sweep, &TWideSweep::sweepProgress, this,
             [this](quint32 swept, quint32 total, int found, bool slow) {
+                if (m_stop->load())
+                    return;
                 m_progressDone = int(swept);
                 emit sweepProgress(swept, total, found, slow);
+                TScanProgress report;
+                report.Phase = TScanProgress::TPhase::Sweep;
+                report.Swept = true;
+                report.Done = int(swept);
+                report.Total = int(total);
+                report.HostsFound = found;
+                if (slow)
+                    report.Note = SlowSweepNote();
+                ReportProgress(report);
             }, Qt::QueuedConnection);
     connect(sweep, &QThread::finished, this, &TScanSession::OnSweepFinished, Qt::QueuedConnection);
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
@@ -356,7 +396,7 @@ void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
 
 void TScanSession::OnSweepHost(quint32 address, const QByteArray &mac)
 {
-    if (sender() != m_sweep.data())
+    if (sender() != m_sweep.data() || m_stop->load())
         return;
     const QString ip = IPv4Text(address);
     if (mac.size() == 6)
@@ -375,8 +415,47 @@ void TScanSession::OnSweepFinished()
     m_sweep = nullptr;
     sweep->deleteLater();
     qCDebug(lcScan, "sweep finished: %d found", m_sweepCounts.Found);
-    if (m_scanInProgress && m_resultsReceived == m_resultsExpected)
-        RecordsComplete();
+    if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
+        AllRecordsIn();
+}
+
+bool TScanSession::Stop()
+{
+    if (!m_scanInProgress || m_arpRefresh || m_stop->load() || m_resultsDone)
+        return false;
+    m_stop->store(true);
+    m_lastRunStopped = true;
+    if (TWideSweep *sweep = m_sweep.data())
+        sweep->Stop();
+    qCDebug(lcScan, "run stopped: %d of %d records in", m_resultsReceived, m_resultsExpected);
+    // Only the records of probes already running are still awaited.
+    m_probes.DropQueued();
+    m_resultsExpected = m_resultsReceived + m_probes.Owed();
+    m_stopGrace.start();
+    if (m_resultsReceived == m_resultsExpected) {
+        // Never from inside Stop(): the caller may still be drawing.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
+                AllRecordsIn();
+        }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TScanSession::OnStopGraceOver()
+{
+    if (!m_scanInProgress || !m_stop->load())
+        return;
+    // Descriptions still being fetched are not waited for either.
+    m_upnpPending = false;
+    if (m_resultsDone) {
+        TryComplete();
+        return;
+    }
+    qCDebug(lcScan, "stopped run: %d probes abandoned", m_resultsExpected - m_resultsReceived);
+    m_probes.AbandonRunning();
+    m_resultsExpected = m_resultsReceived;
+    AllRecordsIn();
 }
 
 QString TScanSession::RecordMac(const QString &ip) const
@@ -424,6 +503,7 @@ void TScanSession::TryComplete()
         return;
     m_resultsDone = false;
     m_scanInProgress = false;
+    m_stopGrace.stop();
     // State first, signals last: a handler may well start the next run.
     if (m_elapsedTicker) {
         const qint64 ms = m_scanStartTime.msecsTo(QDateTime::currentDateTime());

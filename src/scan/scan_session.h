@@ -8,6 +8,7 @@
 #include "scan/elapsed_ticker.h"
 #include "scan/probe_pool.h"
 #include "scan/scan_input.h"
+#include "scan/scan_progress.h"
 #include "scan/sweep_rate.h"
 #include "scan/wide_sweep.h"
 
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -39,6 +41,23 @@ struct TScanOptions {
 // merges their records into the host table on this object's (the UI) thread
 // and tells when the run is complete. Needs no window; the window and the
 // headless mode both drive it, the same way.
+//
+// Stopping: Stop() (this object's thread) sets the run's stop flag, drops
+// the probes not yet started and gives those running one second to report;
+// the rest are abandoned (their records dropped, their threads end on their
+// own and never touch the session). The hosts found so far then complete
+// the run as usual, with LastRunStopped() true.
+// A sweep that feeds the probes (runs of more than 254 addresses) must:
+//  - read StopFlag() (from any thread) between packets and end once it is
+//    set; anything it still hands over after that is ignored;
+//  - hand each address that answered to the probes with StartProbe(), on
+//    this object's thread, counting it in m_resultsExpected;
+//  - report where it stands with ReportProgress() (phase Sweep, Swept set),
+//    on this object's thread.
+// What the progress says while a sweep waits for the kernel's own address
+// resolution (no packet socket: far fewer addresses at once).
+QString SlowSweepNote();
+
 class TScanSession : public QObject {
     Q_OBJECT
 public:
@@ -87,6 +106,19 @@ public:
     // Handles one probe record (merge and run accounting). Probes call it on
     // this object's thread; public so tests and replays can feed records.
     void HostInfoMessage(const THostInfo &info);
+    // STOP (the window's button or Esc, the console's SIGINT/SIGTERM): the
+    // running run ends within about a second with the hosts found so far;
+    // completed() follows, never from inside Stop(). False when no run (or
+    // only the ARP refresh) is in progress, or it is stopping already.
+    bool Stop();
+    bool StopRequested() const { return m_stop->load(); }
+    // The running run's stop flag, for a sweep on another thread.
+    std::shared_ptr<const std::atomic<bool>> StopFlag() const { return m_stop; }
+    // The last run was stopped before all its records were in.
+    bool LastRunStopped() const { return m_lastRunStopped; }
+    // Where the run stands: emitted as progressReport().
+    void ReportProgress(const TScanProgress &report) { emit progressReport(report); }
+    int HostsFound() const { return m_hostsFound; }
     // The desktop session ends: a running run no longer holds anything up.
     void Abandon() { m_scanInProgress = false; }
     // A program about to end: lets the threads of finished runs (probes
@@ -147,6 +179,8 @@ public:
 
 signals:
     void progress(int received, int expected, int done, int total);
+    // Every record of a run (phase Probes) and every report of its sweep.
+    void progressReport(const TScanProgress &report);
     void elapsed(quint32 seconds); // every tick of the run's ticker, and the final time
     void completed();
     void arpRefreshed();
@@ -156,6 +190,8 @@ signals:
 
 private:
     void StartProbe(const QString &address, int pingTimeout);
+    void AllRecordsIn();
+    void OnStopGraceOver();
     void StartTicker();
     void StopTicker();
     void TryComplete();
@@ -166,7 +202,6 @@ private:
     void StartSweep(const TScanInput &target, int pingTimeout);
     void OnSweepHost(quint32 address, const QByteArray &mac);
     void OnSweepFinished();
-    void RecordsComplete();
 
     QString m_selectedLocalIP;
     QString m_pcIP;
@@ -200,6 +235,12 @@ private:
     QPointer<TWideSweep> m_sweep; // the running sweep, or null
     TSweepCounts m_sweepCounts;
     QHash<QString, QString> m_sweepMacs; // ARP answers of the sweep by address
+    bool m_swept = false; // the running (or last) run has a sweep
+
+    std::shared_ptr<std::atomic<bool>> m_stop; // a fresh one for every run
+    bool m_lastRunStopped = false;
+    int m_hostsFound = 0;
+    QTimer m_stopGrace; // the running probes' second after STOP
 
     bool m_starting = false;    // inside Start()
     bool m_arpRefresh = false;  // the refresh after the system started is running
