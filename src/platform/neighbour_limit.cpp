@@ -31,3 +31,17 @@ int NeighbourResolveMs(const QString &name)
     const int interval = qBound(100, ReadProcNumber(dir + QStringLiteral("retrans_time_ms"), 1000), 10000);
     return tries * interval;
 }
+
+int NeighbourTableEntries()
+{
+    // The first column of a statistics line is the table's entry count (hex).
+    QFile f(QStringLiteral("/proc/net/stat/arp_cache"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    if (lines.size() < 2)
+        return -1;
+    bool ok = false;
+    const int entries = lines[1].trimmed().split(' ').value(0).toInt(&ok, 16);
+    return ok && entries >= 0 ? entries : -1;
+}

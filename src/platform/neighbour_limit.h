@@ -9,3 +9,7 @@ int NeighbourTableLimit();
 // How long the kernel tries to resolve an address on interface `name` before
 // it gives up, in milliseconds (solicitations times their interval).
 int NeighbourResolveMs(const QString &name);
+
+// Entries the kernel's neighbour (ARP) table holds right now, all programs
+// and namespaces together; -1 when it cannot be read.
+int NeighbourTableEntries();

@@ -4,6 +4,8 @@
 #include "base/ipv4.h"
 #include "results/arp_harvest.h"
 #include "results/host_table.h"
+#include "platform/neighbour_limit.h"
+#include "platform/neighbour_table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +23,9 @@ TScanSession::TScanSession(QObject *parent)
     m_stopGrace.setInterval(1000);
     connect(&m_stopGrace, &QTimer::timeout, this, &TScanSession::OnStopGraceOver);
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
+    m_sweptFeed.setSingleShot(true);
+    m_sweptFeed.setInterval(200);
+    connect(&m_sweptFeed, &QTimer::timeout, this, &TScanSession::FeedSweptProbes);
     // Ready long before the first run needs it.
     TMacVendorTable::PrepareEmbedded();
 }
@@ -363,6 +368,11 @@ void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
     m_sweepMacs.clear();
     m_sweepCounts = {};
     m_swept = true;
+    m_sweptWaiting.clear();
+    m_neighbourLimit = NeighbourTableLimit();
+    m_neighbourBudget = qMax(16, m_neighbourLimit / 4);
+    if (!m_neighbourClock.isValid())
+        m_neighbourClock.start();
     TSweepPlan plan;
     plan.First = in.First;
     plan.Last = in.Last;
@@ -402,8 +412,52 @@ void TScanSession::OnSweepHost(quint32 address, const QByteArray &mac)
     if (mac.size() == 6)
         m_sweepMacs.insert(ip, FormatPcMac(QString::fromLatin1(mac.toHex())));
     ++m_resultsExpected;
-    // It has answered already: the probe's own ping only confirms it.
-    StartProbe(ip, 1);
+    if (mac.isEmpty()) {
+        // It has answered already: the probe's own ping only confirms it.
+        StartProbe(ip, 1);
+        return;
+    }
+    // Found by ARP: its probe makes the kernel a neighbour entry of its own.
+    m_sweptWaiting.push_back(ip);
+    FeedSweptProbes();
+}
+
+void TScanSession::FeedSweptProbes()
+{
+    if (m_stop->load()) {
+        m_sweptWaiting.clear();
+        return;
+    }
+    // The kernel drops an entry only once it is some seconds old: the
+    // entries made in that time stay well under the machine's limit, which
+    // every other program shares.
+    const qint64 now = m_neighbourClock.elapsed();
+    while (!m_neighbourStarts.empty() && now - m_neighbourStarts.front() > kNeighbourAgeMs)
+        m_neighbourStarts.pop_front();
+    // The table as it stands (other programs fill it too), less the probes
+    // started so recently that their entries may not be counted yet.
+    int room = m_neighbourBudget - int(m_neighbourStarts.size());
+    int entries = NeighbourTableEntries();
+    if (entries < 0) // inside a network namespace: at least this one's own entries
+        entries = int(ReadNeighbours().size());
+    {
+        int fresh = 0;
+        for (auto it = m_neighbourStarts.rbegin(); it != m_neighbourStarts.rend() && now - *it < 1000; ++it)
+            ++fresh;
+        room = qMin(room, m_neighbourLimit * 3 / 4 - entries - fresh);
+    }
+    // A table that does not free up holds the run no longer than this.
+    if (room > 0 || m_neighbourStarts.empty())
+        m_lastNeighbourRoom = now;
+    else if (now - m_lastNeighbourRoom > kNeighbourWaitMs)
+        room = 1;
+    for (; room > 0 && !m_sweptWaiting.empty(); --room) {
+        StartProbe(m_sweptWaiting.front(), 1);
+        m_sweptWaiting.pop_front();
+        m_neighbourStarts.push_back(now);
+    }
+    if (!m_sweptWaiting.empty() && !m_sweptFeed.isActive())
+        m_sweptFeed.start();
 }
 
 void TScanSession::OnSweepFinished()

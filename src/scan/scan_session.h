@@ -13,6 +13,7 @@
 #include "scan/wide_sweep.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 
 // Options that act on a run (the " Settings" tab's check boxes).
@@ -202,6 +204,7 @@ private:
     void StartSweep(const TScanInput &target, int pingTimeout);
     void OnSweepHost(quint32 address, const QByteArray &mac);
     void OnSweepFinished();
+    void FeedSweptProbes();
 
     QString m_selectedLocalIP;
     QString m_pcIP;
@@ -236,6 +239,16 @@ private:
     TSweepCounts m_sweepCounts;
     QHash<QString, QString> m_sweepMacs; // ARP answers of the sweep by address
     bool m_swept = false; // the running (or last) run has a sweep
+    // Hosts found by ARP wait here until the neighbour table has room for them.
+    std::deque<QString> m_sweptWaiting;
+    std::deque<qint64> m_neighbourStarts; // when each recent one started
+    QElapsedTimer m_neighbourClock;
+    QTimer m_sweptFeed;
+    int m_neighbourBudget = 256; // probes started within kNeighbourAgeMs at most
+    int m_neighbourLimit = 1024;
+    qint64 m_lastNeighbourRoom = 0;
+    static constexpr qint64 kNeighbourWaitMs = 10000;
+    static constexpr qint64 kNeighbourAgeMs = 6000;
 
     std::shared_ptr<std::atomic<bool>> m_stop; // a fresh one for every run
     bool m_lastRunStopped = false;

@@ -4,7 +4,7 @@
 
 TSendPacer::TSendPacer(int rate, TClock::time_point now)
     : m_rate(std::max(1, rate))
-    , m_capacity(std::max(1.0, m_rate / 500.0))
+    , m_capacity(std::max(1.0, m_rate / 200.0))
     , m_tokens(1.0) // the first packet at once, then the rate
     , m_last(now)
 {

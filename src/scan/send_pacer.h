@@ -5,7 +5,7 @@
 #include <chrono>
 
 // A token bucket: at most `rate` sends a second, on average and in any
-// stretch longer than a couple of milliseconds (the bucket holds 2 ms of
+// stretch longer than a few milliseconds (the bucket holds 5 ms of
 // tokens, so a late wake-up catches up without a burst above the rate).
 class TSendPacer {
 public:

@@ -161,8 +161,6 @@ void TWideSweep::run()
             }
             if (round == 0)
                 ++swept;
-            drain();
-            report(false);
         }
         // Late replies of this round.
         const auto settleEnd = TClock::now() + (paceNeighbours ? resolveTime : kSettle);
