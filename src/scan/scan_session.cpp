@@ -81,6 +81,7 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
 
     m_resultsReceived = 0;
     m_hostsFound = 0;
+    m_runSwept = m_sweepFinished = false;
     m_lastRunStopped = false;
     // A sweep of an earlier run may still hold its flag: it stays set.
     m_stop = std::make_shared<std::atomic<bool>>(false);
@@ -281,8 +282,10 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
     ++m_resultsReceived;
     ++m_progressDone;
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
-    if (m_scanInProgress) {
+    // While a sweep goes on, its own reports carry the run.
+    if (m_scanInProgress && (!m_runSwept || m_sweepFinished)) {
         TScanProgress report;
+        report.Swept = m_runSwept;
         report.Done = m_resultsReceived;
         report.Total = m_resultsExpected;
         report.HostsFound = m_hostsFound;
@@ -301,6 +304,15 @@ void TScanSession::AllRecordsIn()
     SortHostList(m_hostList);
     m_resultsDone = true;
     TryComplete();
+}
+
+void TScanSession::ReportProgress(const TScanProgress &report)
+{
+    if (report.Swept) {
+        m_runSwept = true;
+        m_sweepFinished = report.Phase != TScanProgress::TPhase::Sweep || report.Done >= report.Total;
+    }
+    emit progressReport(report);
 }
 
 bool TScanSession::Stop()

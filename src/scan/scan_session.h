@@ -105,7 +105,7 @@ public:
     // The last run was stopped before all its records were in.
     bool LastRunStopped() const { return m_lastRunStopped; }
     // Where the run stands: emitted as progressReport().
-    void ReportProgress(const TScanProgress &report) { emit progressReport(report); }
+    void ReportProgress(const TScanProgress &report);
     int HostsFound() const { return m_hostsFound; }
     // The desktop session ends: a running run no longer holds anything up.
     void Abandon() { m_scanInProgress = false; }
@@ -205,6 +205,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_stop; // a fresh one for every run
     bool m_lastRunStopped = false;
     int m_hostsFound = 0;
+    bool m_runSwept = false;     // the run has reported a sweep
+    bool m_sweepFinished = false; // ... and its sweep has covered every address
     QTimer m_stopGrace; // the running probes' second after STOP
 
     bool m_starting = false;    // inside Start()
