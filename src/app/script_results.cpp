@@ -39,6 +39,7 @@ TRunDescription ScanRunDescription(const TScanSession &session, const QString &p
     run.DurationSeconds = durationSeconds;
     run.AddressesScanned = session.ResultsExpected();
     run.HiddenRandomized = hiddenRandomized;
+    run.Stopped = session.LastRunStopped();
     return run;
 }
 
