@@ -262,6 +262,38 @@ private slots:
         // Probes let go by the run end and free themselves.
         QVERIFY(form->Session().WaitForThreads(20000));
     }
+
+    // A run with a sweep draws the sweep on the bar and says so in the
+    // label, then the probes; the records of early probes do not pull the
+    // bar back while the sweep goes on.
+    void sweptRunProgress()
+    {
+        auto form = NewForm();
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1,127.0.0.2"));
+        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        W<QPushButton>(form.get(), "btnSCAN")->click();
+        auto *bar = W<TZtGauge>(form.get(), "pbar");
+        auto *label = W<QLabel>(form.get(), "lbProgress");
+        TScanProgress sweep;
+        sweep.Phase = TScanProgress::TPhase::Sweep;
+        sweep.Swept = true;
+        sweep.Done = 1000;
+        sweep.Total = 4094;
+        sweep.HostsFound = 2;
+        sweep.Note = QStringLiteral("slower without the capability");
+        form->Session().ReportProgress(sweep);
+        QCOMPARE(bar->maximum(), 4094);
+        QCOMPARE(bar->progress(), 1000);
+        QVERIFY2(label->text().startsWith(QStringLiteral("sweep  24%   (1000/4094)   0:00:0")),
+                 qPrintable(label->text()));
+        QVERIFY(label->text().endsWith(QStringLiteral("hosts: 2   (slower without the capability)")));
+        // Both loopback records come in while the sweep is at a quarter.
+        QTRY_COMPARE(form->Session().ResultsReceived(), 2);
+        QCOMPARE(bar->maximum(), 4094);
+        QCOMPARE(bar->progress(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QCOMPARE(W<QPushButton>(form.get(), "btnSCAN")->text(), QStringLiteral("START SCAN"));
+    }
 };
 
 QTEST_MAIN(TestScanRun)
