@@ -317,10 +317,16 @@ void TScanSession::ReportProgress(const TScanProgress &report)
 
 bool TScanSession::Stop()
 {
-    if (!m_scanInProgress || m_arpRefresh || m_stop->load() || m_resultsDone)
+    if (!m_scanInProgress || m_arpRefresh || m_stop->load())
         return false;
     m_stop->store(true);
     m_lastRunStopped = true;
+    if (m_resultsDone) {
+        // Every record is in; only the UPnP descriptions are awaited.
+        m_upnpPending = false;
+        QMetaObject::invokeMethod(this, &TScanSession::TryComplete, Qt::QueuedConnection);
+        return true;
+    }
     qCDebug(lcScan, "run stopped: %d of %d records in", m_resultsReceived, m_resultsExpected);
     // Only the records of probes already running are still awaited.
     m_probes.DropQueued();
