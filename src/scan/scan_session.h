@@ -102,7 +102,7 @@ public:
     bool StopRequested() const { return m_stop->load(); }
     // The running run's stop flag, for a sweep on another thread.
     std::shared_ptr<const std::atomic<bool>> StopFlag() const { return m_stop; }
-    // The last run was stopped before all its records were in.
+    // The last run was stopped before all its records (or its UPnP answers) were in.
     bool LastRunStopped() const { return m_lastRunStopped; }
     // Where the run stands: emitted as progressReport().
     void ReportProgress(const TScanProgress &report);
