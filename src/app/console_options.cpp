@@ -66,7 +66,9 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "beyond the target (MACs come from the ARP table as the scan's probes leave it).\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
         "2 bad usage or target (also an unknown option, an --interface of another computer,\n"
-        "a multicast or broadcast target)."));
+        "a multicast or broadcast target); a scan stopped by SIGINT (Ctrl+C) or SIGTERM prints\n"
+        "the hosts found so far (json: \"stopped\": true) and exits 130 or 143.\n"
+        "While a scan runs, a progress line goes to standard error when it is a terminal."));
     parser.addHelpOption();
     const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Print the program's version and exit."));

@@ -36,6 +36,9 @@ enum TConsoleExit : int {
     kExitDone = 0,
     kExitFailure = 1, // a file or the system failed
     kExitUsage = 2,   // bad usage or target
+    // A scan stopped by a signal: 128 plus its number, as a shell reports
+    // a program the signal ended (130 for SIGINT, 143 for SIGTERM).
+    kExitSignalBase = 128,
 };
 
 // True when the command line is the console mode's: any "--name" option

@@ -38,6 +38,7 @@ TRunDescription ScanRunDescription(const TScanSession &session, const QString &p
     run.DurationSeconds = durationSeconds;
     run.AddressesScanned = session.AddressesCovered();
     run.HiddenRandomized = hiddenRandomized;
+    run.Stopped = session.LastRunStopped();
     return run;
 }
 

@@ -107,6 +107,7 @@ TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTim
 
     m_resultsReceived = 0;
     m_hostsFound = 0;
+    m_runSwept = m_sweepFinished = false;
     m_lastRunStopped = false;
     // A sweep of an earlier run may still hold its flag: it stays set.
     m_stop = std::make_shared<std::atomic<bool>>(false);
@@ -331,8 +332,10 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
     ++m_resultsReceived;
     ++m_progressDone;
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
-    if (m_scanInProgress) {
+    // While a sweep goes on, its own reports carry the run.
+    if (m_scanInProgress && (!m_runSwept || m_sweepFinished)) {
         TScanProgress report;
+        report.Swept = m_runSwept;
         report.Done = m_resultsReceived;
         report.Total = m_resultsExpected;
         report.HostsFound = m_hostsFound;
@@ -356,6 +359,7 @@ void TScanSession::AllRecordsIn()
     TryComplete();
 }
 
+<<<<<<< HEAD
 QString SlowSweepNote()
 {
     return QStringLiteral("slower sweep: no permission to send ARP itself (CAP_NET_RAW, see README)");
@@ -471,16 +475,34 @@ void TScanSession::OnSweepFinished()
     qCDebug(lcScan, "sweep finished: %d found", m_sweepCounts.Found);
     if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
         AllRecordsIn();
+=======
+void TScanSession::ReportProgress(const TScanProgress &report)
+{
+    if (report.Swept) {
+        m_runSwept = true;
+        m_sweepFinished = report.Phase != TScanProgress::TPhase::Sweep || report.Done >= report.Total;
+    }
+    emit progressReport(report);
+>>>>>>> i22b
 }
 
 bool TScanSession::Stop()
 {
-    if (!m_scanInProgress || m_arpRefresh || m_stop->load() || m_resultsDone)
+    if (!m_scanInProgress || m_arpRefresh || m_stop->load())
         return false;
     m_stop->store(true);
     m_lastRunStopped = true;
+<<<<<<< HEAD
     if (TWideSweep *sweep = m_sweep.data())
         sweep->Stop();
+=======
+    if (m_resultsDone) {
+        // Every record is in; only the UPnP descriptions are awaited.
+        m_upnpPending = false;
+        QMetaObject::invokeMethod(this, &TScanSession::TryComplete, Qt::QueuedConnection);
+        return true;
+    }
+>>>>>>> i22b
     qCDebug(lcScan, "run stopped: %d of %d records in", m_resultsReceived, m_resultsExpected);
     // Only the records of probes already running are still awaited.
     m_probes.DropQueued();

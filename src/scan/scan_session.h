@@ -116,10 +116,10 @@ public:
     bool StopRequested() const { return m_stop->load(); }
     // The running run's stop flag, for a sweep on another thread.
     std::shared_ptr<const std::atomic<bool>> StopFlag() const { return m_stop; }
-    // The last run was stopped before all its records were in.
+    // The last run was stopped before all its records (or its UPnP answers) were in.
     bool LastRunStopped() const { return m_lastRunStopped; }
     // Where the run stands: emitted as progressReport().
-    void ReportProgress(const TScanProgress &report) { emit progressReport(report); }
+    void ReportProgress(const TScanProgress &report);
     int HostsFound() const { return m_hostsFound; }
     // The desktop session ends: a running run no longer holds anything up.
     void Abandon() { m_scanInProgress = false; }
@@ -253,6 +253,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_stop; // a fresh one for every run
     bool m_lastRunStopped = false;
     int m_hostsFound = 0;
+    bool m_runSwept = false;     // the run has reported a sweep
+    bool m_sweepFinished = false; // ... and its sweep has covered every address
     QTimer m_stopGrace; // the running probes' second after STOP
 
     bool m_starting = false;    // inside Start()

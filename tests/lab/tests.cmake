@@ -27,3 +27,12 @@ add_test(NAME lab_wm_session_end
           sh ${PROJECT_SOURCE_DIR}/tests/app/ui/lab_wm_session_end.sh $<TARGET_FILE:dovevezover>)
 set_tests_properties(lab_wm_session_end PROPERTIES
   FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+
+# SIGINT and SIGTERM stop a console scan of the lab's /24 mid-run: the hosts
+# found so far as valid JSON with "stopped": true, exit 130 / 143, and a
+# progress line only when standard error is a terminal.
+add_test(NAME lab_console_stop
+  COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${VV_PYTHON3}
+          ${PROJECT_SOURCE_DIR}/tests/app/lab_console_stop.py $<TARGET_FILE:dovevezover>)
+set_tests_properties(lab_console_stop PROPERTIES
+  FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
