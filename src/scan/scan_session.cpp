@@ -339,7 +339,6 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
         report.Done = m_resultsReceived;
         report.Total = m_resultsExpected;
         report.HostsFound = m_hostsFound;
-        report.Swept = m_swept;
         emit progressReport(report);
     }
 
@@ -359,7 +358,6 @@ void TScanSession::AllRecordsIn()
     TryComplete();
 }
 
-<<<<<<< HEAD
 QString SlowSweepNote()
 {
     return QStringLiteral("slower sweep: no permission to send ARP itself (CAP_NET_RAW, see README)");
@@ -475,7 +473,8 @@ void TScanSession::OnSweepFinished()
     qCDebug(lcScan, "sweep finished: %d found", m_sweepCounts.Found);
     if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
         AllRecordsIn();
-=======
+}
+
 void TScanSession::ReportProgress(const TScanProgress &report)
 {
     if (report.Swept) {
@@ -483,7 +482,6 @@ void TScanSession::ReportProgress(const TScanProgress &report)
         m_sweepFinished = report.Phase != TScanProgress::TPhase::Sweep || report.Done >= report.Total;
     }
     emit progressReport(report);
->>>>>>> i22b
 }
 
 bool TScanSession::Stop()
@@ -492,17 +490,14 @@ bool TScanSession::Stop()
         return false;
     m_stop->store(true);
     m_lastRunStopped = true;
-<<<<<<< HEAD
     if (TWideSweep *sweep = m_sweep.data())
         sweep->Stop();
-=======
     if (m_resultsDone) {
         // Every record is in; only the UPnP descriptions are awaited.
         m_upnpPending = false;
         QMetaObject::invokeMethod(this, &TScanSession::TryComplete, Qt::QueuedConnection);
         return true;
     }
->>>>>>> i22b
     qCDebug(lcScan, "run stopped: %d of %d records in", m_resultsReceived, m_resultsExpected);
     // Only the records of probes already running are still awaited.
     m_probes.DropQueued();
