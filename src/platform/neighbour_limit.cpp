@@ -1,6 +1,13 @@
 #include "platform/neighbour_limit.h"
 
+#include "platform/netlink_dump.h"
+
 #include <QFile>
+
+#include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
 
 namespace {
 
@@ -44,4 +51,19 @@ int NeighbourTableEntries()
     bool ok = false;
     const int entries = lines[1].trimmed().split(' ').value(0).toInt(&ok, 16);
     return ok && entries >= 0 ? entries : -1;
+}
+
+int NeighbourEntriesHere()
+{
+    // Counted whatever their state: the kernel is slow to drop even stale
+    // entries when the table is full, and an overflow fails every program.
+    int entries = 0;
+    const bool ok = NetlinkDump(RTM_GETNEIGH, AF_INET, [&entries](const nlmsghdr *m) {
+        if (m->nlmsg_type != RTM_NEWNEIGH || m->nlmsg_len < NLMSG_LENGTH(sizeof(ndmsg)))
+            return;
+        const auto *nd = static_cast<const ndmsg *>(NLMSG_DATA(m));
+        if (!(nd->ndm_state & (NUD_PERMANENT | NUD_NOARP)))
+            ++entries;
+    });
+    return ok ? entries : -1;
 }

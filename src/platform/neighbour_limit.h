@@ -13,3 +13,7 @@ int NeighbourResolveMs(const QString &name);
 // Entries the kernel's neighbour (ARP) table holds right now, all programs
 // and namespaces together; -1 when it cannot be read.
 int NeighbourTableEntries();
+
+// Entries of this network namespace's neighbour table (the machine's whole
+// table when the namespace is the first one); -1 when it cannot be read.
+int NeighbourEntriesHere();

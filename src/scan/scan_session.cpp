@@ -5,7 +5,6 @@
 #include "results/arp_harvest.h"
 #include "results/host_table.h"
 #include "platform/neighbour_limit.h"
-#include "platform/neighbour_table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -375,6 +374,7 @@ void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
     m_neighbourBudget = qMax(16, m_neighbourLimit / 4);
     if (!m_neighbourClock.isValid())
         m_neighbourClock.start();
+    m_lastNeighbourRoom = m_neighbourClock.elapsed();
     TSweepPlan plan;
     plan.First = in.First;
     plan.Last = in.Last;
@@ -436,23 +436,31 @@ void TScanSession::FeedSweptProbes()
     const qint64 now = m_neighbourClock.elapsed();
     while (!m_neighbourStarts.empty() && now - m_neighbourStarts.front() > kNeighbourAgeMs)
         m_neighbourStarts.pop_front();
-    // The table as it stands (other programs fill it too), less the probes
+    // The entries the kernel may not drop yet to make room, less the probes
     // started so recently that their entries may not be counted yet.
     int room = m_neighbourBudget - int(m_neighbourStarts.size());
-    int entries = NeighbourTableEntries();
-    if (entries < 0) // inside a network namespace: at least this one's own entries
-        entries = int(ReadNeighbours().size());
-    {
+    const int entries = qMax(NeighbourTableEntries(), NeighbourEntriesHere());
+    if (entries >= 0) {
         int fresh = 0;
         for (auto it = m_neighbourStarts.rbegin(); it != m_neighbourStarts.rend() && now - *it < 1000; ++it)
             ++fresh;
         room = qMin(room, m_neighbourLimit * 3 / 4 - entries - fresh);
     }
-    // A table that does not free up holds the run no longer than this.
-    if (room > 0 || m_neighbourStarts.empty())
+    // A table that does not free up holds the run no longer than this: the
+    // hosts still waiting are kept as the sweep found them, unprobed.
+    if (room > 0)
         m_lastNeighbourRoom = now;
-    else if (now - m_lastNeighbourRoom > kNeighbourWaitMs)
-        room = 1;
+    else if (now - m_lastNeighbourRoom > kNeighbourWaitMs) {
+        qCDebug(lcScan, "neighbour table full for %lld ms: %d hosts not probed",
+                static_cast<long long>(now - m_lastNeighbourRoom), int(m_sweptWaiting.size()));
+        while (!m_sweptWaiting.empty()) {
+            THostInfo info;
+            info.IP = m_sweptWaiting.front();
+            m_sweptWaiting.pop_front();
+            HostInfoMessage(info);
+        }
+        return;
+    }
     for (; room > 0 && !m_sweptWaiting.empty(); --room) {
         StartProbe(m_sweptWaiting.front(), 1);
         m_sweptWaiting.pop_front();
