@@ -371,7 +371,7 @@ void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
     m_swept = true;
     m_sweptWaiting.clear();
     m_neighbourLimit = NeighbourTableLimit();
-    m_neighbourBudget = qMax(16, m_neighbourLimit / 4);
+    m_neighbourBudget = qMax(16, m_neighbourLimit * 3 / 4);
     if (!m_neighbourClock.isValid())
         m_neighbourClock.start();
     m_lastNeighbourRoom = m_neighbourClock.elapsed();
@@ -448,9 +448,15 @@ void TScanSession::FeedSweptProbes()
     }
     // A table that does not free up holds the run no longer than this: the
     // hosts still waiting are kept as the sweep found them, unprobed.
-    if (room > 0)
+    if (room > 0) {
         m_lastNeighbourRoom = now;
-    else if (now - m_lastNeighbourRoom > kNeighbourWaitMs) {
+    } else if (!m_sweptWaiting.empty() && now - m_lastNeighbourTrickle >= 1000) {
+        // The kernel cleans its table up only when an entry is made: one
+        // probe a second lets it drop the old entries that hold the room.
+        room = 1;
+        m_lastNeighbourTrickle = now;
+    }
+    if (room <= 1 && now - m_lastNeighbourRoom > kNeighbourWaitMs) {
         qCDebug(lcScan, "neighbour table full for %lld ms: %d hosts not probed",
                 static_cast<long long>(now - m_lastNeighbourRoom), int(m_sweptWaiting.size()));
         while (!m_sweptWaiting.empty()) {

@@ -247,6 +247,7 @@ private:
     int m_neighbourBudget = 256; // probes started within kNeighbourAgeMs at most
     int m_neighbourLimit = 1024;
     qint64 m_lastNeighbourRoom = 0;
+    qint64 m_lastNeighbourTrickle = 0;
     static constexpr qint64 kNeighbourWaitMs = 10000;
     static constexpr qint64 kNeighbourAgeMs = 6000;
 

@@ -55,7 +55,8 @@ void TWideSweep::run()
     const bool useArp = anyOnLink && arp.Open(net);
     TIcmpSweepSocket icmp;
     const bool useIcmp = icmp.Open(m_plan.LocalAddress);
-    const bool paceNeighbours = anyOnLink && !useArp;
+    // Without the interface's network every address may be on-link.
+    const bool paceNeighbours = (anyOnLink || !haveNet) && !useArp;
     m_counts.UsedArp = useArp;
     m_counts.NeighbourPaced = paceNeighbours;
 
@@ -127,7 +128,7 @@ void TWideSweep::run()
             if (found[i])
                 continue;
             const quint32 address = m_plan.First + i;
-            const bool onLink = haveNet && net.OnLink(address);
+            const bool onLink = haveNet ? net.OnLink(address) : true;
             const bool byArp = useArp && onLink;
             if (!byArp && !useIcmp)
                 continue;
