@@ -18,7 +18,8 @@ QString PresetNames()
 // The options that only make sense with --scan.
 const QStringList kScanOnly = {QStringLiteral("preset"),    QStringLiteral("full"),
                                QStringLiteral("hide-arp"),  QStringLiteral("no-upnp"),
-                               QStringLiteral("interface"), QStringLiteral("save-scd")};
+                               QStringLiteral("interface"), QStringLiteral("save-scd"),
+                               QStringLiteral("rate")};
 // The options that print or save host rows: with --scan or --load-scd.
 const QStringList kRowsOnly = {QStringLiteral("show-macs"), QStringLiteral("hide-randomized"),
                                QStringLiteral("save-htmx"), QStringLiteral("format")};
@@ -65,14 +66,24 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "beyond the target (MACs come from the ARP table as the scan's probes leave it).\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
         "2 bad usage or target (also an unknown option, an --interface of another computer,\n"
-        "a multicast or broadcast target)."));
+        "a multicast or broadcast target); a scan stopped by SIGINT (Ctrl+C) or SIGTERM prints\n"
+        "the hosts found so far (json: \"stopped\": true) and exits 130 or 143.\n"
+        "While a scan runs, a progress line goes to standard error when it is a terminal."));
     parser.addHelpOption();
     const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Print the program's version and exit."));
     parser.addOption(versionOpt);
     const QCommandLineOption scanOpt(QStringLiteral("scan"), QStringLiteral(
         "Scan TARGET (positional; empty = the whole /24 of the interface). Forms: 192.168.1.100, "
-        "105, 192.168.1.100-154, 100-154, 192.168.1.100,192.168.1.105, 100,102,105."));
+        "105, 192.168.1.100-154, 100-154, 192.168.1.100,192.168.1.105, 100,102,105, "
+        "10.1.0.0/20 (prefix 16 to 30), 10.1.0.1-10.1.3.254 (across octets). At most a /16; "
+        "more than 254 addresses are swept first (ARP and ping) and only the hosts that answer "
+        "are probed."));
+    const QCommandLineOption rateOpt(QStringLiteral("rate"),
+        QStringLiteral("With --scan of more than 254 addresses: send at most N packets a second "
+                       "(%1 to %2). Default: %3.")
+            .arg(MinSweepRate).arg(MaxSweepRate).arg(DefaultSweepRate),
+        QStringLiteral("N"), QString::number(DefaultSweepRate));
     const QCommandLineOption presetOpt(QStringLiteral("preset"),
         QStringLiteral("Speed preset (ping time-out): %1. Default: fast.").arg(PresetNames()),
         QStringLiteral("name"), QStringLiteral("fast"));
@@ -113,7 +124,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
                        "summary; the default), json (one document: the run and its hosts) or csv (a header "
                        "line, then one line per host). UTF-8; only the results go to standard output."),
         QStringLiteral("text|json|csv"), QStringLiteral("text"));
-    parser.addOptions({scanOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
+    parser.addOptions({scanOpt, rateOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
                        ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, formatOpt, wakeOpt, sharesOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
                                  QStringLiteral("Scan target for --scan (may be empty)."),
@@ -238,6 +249,16 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     options.FullScan = parser.isSet(fullOpt);
     options.HideArp = parser.isSet(hideArpOpt);
     options.NoUpnp = parser.isSet(noUpnpOpt);
+    if (parser.isSet(rateOpt)) {
+        int rate = 0;
+        if (!ParseWholeNumber(parser.value(rateOpt).trimmed(), rate) || rate < MinSweepRate
+            || rate > MaxSweepRate) {
+            error = QStringLiteral("Invalid --rate: %1 (a whole number of packets a second, %2 to %3).")
+                        .arg(parser.value(rateOpt)).arg(MinSweepRate).arg(MaxSweepRate);
+            return false;
+        }
+        options.Rate = rate;
+    }
     return true;
 }
 
@@ -263,6 +284,11 @@ QString NonHostTargetAddress(const TScanInput &target)
         const QString first = target.singleIP + QString::number(target.IPstart);
         return IsHostClass(first) ? QString() : first;
     }
+    case ipsWide:
+        for (const quint32 v : {target.First, target.Last})
+            if (!IsHostClass(IPv4Text(v)))
+                return IPv4Text(v);
+        return {};
     case ipsList:
         for (const QString &a : target.IPlist)
             if (!IsHostClass(a))

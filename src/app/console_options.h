@@ -2,6 +2,7 @@
 
 #include "scan/scan_input.h"
 #include "scan/speed_preset.h"
+#include "scan/sweep_rate.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@ struct TConsoleOptions {
     bool HideRandomized = false;
     bool HideArp = false;
     bool NoUpnp = false;
+    int Rate = DefaultSweepRate; // --rate: packets a second of a sweep
     QString Interface; // empty: the first local address
     QString WakeMac;
     QString LoadScd;  // --load-scd: the scan data file to print
@@ -34,6 +36,9 @@ enum TConsoleExit : int {
     kExitDone = 0,
     kExitFailure = 1, // a file or the system failed
     kExitUsage = 2,   // bad usage or target
+    // A scan stopped by a signal: 128 plus its number, as a shell reports
+    // a program the signal ended (130 for SIGINT, 143 for SIGTERM).
+    kExitSignalBase = 128,
 };
 
 // True when the command line is the console mode's: any "--name" option

@@ -10,6 +10,7 @@
 #include "net/share_browser.h"
 #include "platform/link_addresses.h"
 #include "platform/process_setup.h"
+#include "platform/termination_signals.h"
 #include "reports/html_report.h"
 #include "reports/scan_data_file.h"
 #include "net/wake_on_lan.h"
@@ -21,6 +22,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -161,8 +166,10 @@ int Report(const TConsoleOptions &options, TScanSession &session, double seconds
                                ScanRunDescription(session, QString::fromLatin1(options.Preset->CliName),
                                                   seconds, log.HiddenRandomCount),
                                session, log, err);
-    const QString text = LogText(log) + QStringLiteral("   ") + session.ScanRangeText()
+    QString text = LogText(log) + QStringLiteral("   ") + session.ScanRangeText()
         + QStringLiteral("   time: ") + FormatElapsed(session.LastElapsedSeconds()) + HiddenText(log);
+    if (session.LastRunStopped())
+        text += QStringLiteral("Scan stopped: the hosts found before the stop are listed.\n");
     const int printed = PrintResults(text, err);
     const int saved = SaveFiles(options, session, err);
     return printed != kExitDone ? printed : saved;
@@ -192,6 +199,46 @@ bool IsAddressOfThisComputer(const QString &ip)
     return false;
 }
 
+// The progress line on standard error, redrawn in place; only when that is
+// a terminal (a script's log gets nothing), and at most a few times a second.
+class TProgressLine {
+public:
+    TProgressLine() : m_on(::isatty(STDERR_FILENO) == 1) { m_clock.start(); }
+    void Show(const TScanProgress &report, bool force = false)
+    {
+        m_last = report;
+        m_have = true;
+        if (!m_on || (!force && m_shown.isValid() && !m_shown.hasExpired(200)))
+            return;
+        m_shown.start();
+        Write("\r" + ConsoleProgressLine(report, m_clock.elapsed()).toUtf8() + "\x1b[K");
+    }
+    void Tick()
+    {
+        if (m_have)
+            Show(m_last, true);
+    }
+    // Before anything else is printed.
+    void Clear()
+    {
+        if (m_on && m_shown.isValid())
+            Write("\r\x1b[K");
+        m_on = false;
+    }
+
+private:
+    static void Write(const QByteArray &bytes)
+    {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+    bool m_on;
+    bool m_have = false;
+    TScanProgress m_last;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_shown;
+};
+
 int RunScan(const TConsoleOptions &options, QTextStream &err)
 {
     // Indexed while the interfaces are read and the run starts.
@@ -210,6 +257,8 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
     ParseScanInput(options.Target, check, localIP);
     if (check.ipScanMode == ipsInvalid) {
         err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
+        if (!check.Refusal.isEmpty())
+            err << check.Refusal << "\n";
         return kExitUsage;
     }
     const QString refused = NonHostTargetAddress(check);
@@ -235,13 +284,27 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
     // run's own probes left it, so even the first scan since the system
     // started has them (the window's refresh of the whole /24 is its own).
     run.ArpSnapshotAfterProbes = true;
+    run.SweepRate = options.Rate;
     session.SetOptions(run);
 
     QEventLoop loop;
     QObject::connect(&session, &TScanSession::completed, &loop, &QEventLoop::quit);
+    TProgressLine progress;
+    QObject::connect(&session, &TScanSession::progressReport, &loop,
+                     [&progress](const TScanProgress &report) { progress.Show(report); });
+    QObject::connect(&session, &TScanSession::elapsed, &loop, [&progress](quint32) { progress.Tick(); });
+    // SIGINT or SIGTERM stops the run: what was found so far is printed,
+    // and the exit code tells the signal.
+    int stopSignal = 0;
+    TTerminationWatcher watcher;
+    QObject::connect(&watcher, &TTerminationWatcher::terminationRequested, &loop,
+                     [&session, &stopSignal](int signalNumber) {
+                         if (stopSignal == 0 && session.Stop())
+                             stopSignal = signalNumber;
+                     });
     QElapsedTimer clock;
     clock.start();
-    const TScanSession::TStartResult started = session.Start(options.Target, options.Preset->PingTimeout);
+    const TScanSession::TStartResult started = session.Start(check, options.Preset->PingTimeout);
     if (started == TScanSession::TStartResult::InvalidTarget) {
         err << QString::fromUtf8("Błędne dane do skanowania!") << "\n";
         return kExitUsage;
@@ -249,10 +312,20 @@ int RunScan(const TConsoleOptions &options, QTextStream &err)
     // Start() never completes a run from inside itself.
     loop.exec();
     const double seconds = double(clock.elapsed()) / 1000.0;
+    progress.Clear();
 
-    const int result = Report(options, session, seconds, err);
+    int result = Report(options, session, seconds, err);
+    if (result == kExitDone && stopSignal != 0)
+        result = kExitSignalBase + stopSignal;
     // The last probes are still winding down; none may outlive the program.
-    session.WaitForThreads(2000);
+    if (!session.WaitForThreads(2000)) {
+        // Probes let go by a stop may sit in a long ping time-out: the
+        // results are out, so the process ends without waiting for them
+        // (its threads must not run while the program is torn down).
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(result);
+    }
     return result;
 }
 

@@ -19,6 +19,7 @@ TRunDescription ScanRunDescription(const TScanSession &session, const QString &p
         run.Mode = QStringLiteral("single");
         break;
     case ipsRange:
+    case ipsWide:
         run.Mode = QStringLiteral("range");
         break;
     case ipsList:
@@ -30,15 +31,14 @@ TRunDescription ScanRunDescription(const TScanSession &session, const QString &p
     if (session.LastScanMode() == ipsList) {
         run.List = session.LastScanList();
     } else {
-        run.Range = QStringLiteral("%1%2 - %1%3")
-                        .arg(session.ScanBaseIP(), QString::number(session.ScanStart()),
-                             QString::number(session.ScanEnd()));
+        run.Range = session.RangeBoundsText();
     }
     run.Preset = presetName;
     run.Started = session.ScanStartTime();
     run.DurationSeconds = durationSeconds;
-    run.AddressesScanned = session.ResultsExpected();
+    run.AddressesScanned = session.AddressesCovered();
     run.HiddenRandomized = hiddenRandomized;
+    run.Stopped = session.LastRunStopped();
     return run;
 }
 

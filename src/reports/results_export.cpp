@@ -116,6 +116,7 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
     root.insert(QStringLiteral("scan"), scan);
     root.insert(QStringLiteral("counts"), counts);
     root.insert(QStringLiteral("hosts"), list);
+    root.insert(QStringLiteral("stopped"), run.Stopped);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

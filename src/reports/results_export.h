@@ -45,6 +45,8 @@ struct TRunDescription {
     double DurationSeconds = -1; // negative: not known
     int AddressesScanned = -1;   // negative: not known (a loaded file)
     int HiddenRandomized = 0;
+    // The run was stopped before every address was probed ("stopped").
+    bool Stopped = false;
 };
 
 // The drawn lines of a composed log as records (rows hidden from the log are

@@ -17,15 +17,17 @@ constexpr uint kProbeStackSize = 256 * 1024;
 TProbePool::TProbePool(TProbeRelay::Deliver deliver,
                        std::shared_ptr<const std::atomic<bool>> fullScan, QObject *parent)
     : QObject(parent)
-    , m_relay(TProbeRelay::Create(std::move(deliver)))
+    , m_deliver(std::move(deliver))
     , m_fullScan(std::move(fullScan))
 {
     m_launcher.setObjectName(QStringLiteral("ProbeLauncher"));
+    NewGeneration();
 }
 
 TProbePool::~TProbePool()
 {
-    m_relay->Detach();
+    m_generation.Relay->Detach();
+    m_generation.Abandoned->store(true);
     if (m_launchContext) {
         // Jobs not yet taken up are dropped with their events.
         m_launcher.quit();
@@ -34,8 +36,37 @@ TProbePool::~TProbePool()
     }
 }
 
+void TProbePool::NewGeneration()
+{
+    // Only the deliverer is reached through `this`, and the relay is
+    // detached before this object goes.
+    m_generation.Relay = TProbeRelay::Create([this](const THostInfo &info) {
+        --m_owed;
+        m_deliver(info);
+    });
+    m_generation.Abandoned = std::make_shared<std::atomic<bool>>(false);
+}
+
+int TProbePool::DropQueued()
+{
+    const int dropped = int(m_queue.size());
+    m_queue.clear();
+    m_owed -= dropped;
+    return dropped;
+}
+
+void TProbePool::AbandonRunning()
+{
+    DropQueued();
+    m_generation.Relay->Detach();
+    m_generation.Abandoned->store(true);
+    m_owed = 0;
+    NewGeneration();
+}
+
 void TProbePool::Add(const TJob &job)
 {
+    ++m_owed;
     if (m_running < kMaxRunning && m_queue.empty())
         Launch(job);
     else
@@ -51,12 +82,18 @@ void TProbePool::Launch(const TJob &job)
         m_launchContext->moveToThread(&m_launcher);
     }
     QThread *home = thread();
-    const auto start = [this, job, home] {
+    const auto start = [this, job, home, generation = m_generation] {
+        // Let go before it started: only its place is given back.
+        if (generation.Abandoned->load()) {
+            QMetaObject::invokeMethod(this, &TProbePool::OnProbeFinished, Qt::QueuedConnection);
+            return;
+        }
         // A failure is handled later, on this object's thread: never from
         // inside Add(), and without recursion when many fail in a row.
-        if (!StartProbeThread(job, home))
+        if (!StartProbeThread(job, generation, home))
             QMetaObject::invokeMethod(
-                this, [this, address = job.Address] { OnLaunchFailed(address); },
+                this,
+                [this, generation, address = job.Address] { OnLaunchFailed(generation, address); },
                 Qt::QueuedConnection);
     };
     if (m_launcher.isRunning())
@@ -65,12 +102,13 @@ void TProbePool::Launch(const TJob &job)
         start(); // no launcher to be had: this thread starts the probes itself
 }
 
-bool TProbePool::StartProbeThread(const TJob &job, QThread *home)
+bool TProbePool::StartProbeThread(const TJob &job, const TGeneration &generation, QThread *home)
 {
     // Only this object's address is used here, for connections that Qt
-    // drops when the pool is gone; nothing of the pool is read.
-    TResolveHostThread *t =
-        TResolveHostThread::CreateSingle(job.Address, job.LocalBindIP, true, m_relay, m_fullScan);
+    // drops when the pool is gone; nothing of the pool is read (the
+    // full-scan flag is set once, before the launcher starts).
+    TResolveHostThread *t = TResolveHostThread::CreateSingle(
+        job.Address, job.LocalBindIP, true, generation.Relay, m_fullScan, generation.Abandoned);
     t->FPingTimeout = job.PingTimeout;
     t->setStackSize(kProbeStackSize);
     // A probe waits on its sockets directly and runs no event loop.
@@ -89,14 +127,14 @@ bool TProbePool::StartProbeThread(const TJob &job, QThread *home)
     return true;
 }
 
-void TProbePool::OnLaunchFailed(const QString &address)
+void TProbePool::OnLaunchFailed(const TGeneration &generation, const QString &address)
 {
     // No thread to be had (thread or memory limit): a silent host, so the
     // run still completes.
     qCWarning(lcScan, "no thread for the probe of %s: counted as silent", qPrintable(address));
     THostInfo silent;
     silent.IP = address;
-    m_relay->Post(silent);
+    generation.Relay->Post(silent);
     OnProbeFinished();
 }
 

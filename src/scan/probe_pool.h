@@ -37,6 +37,15 @@ public:
     ~TProbePool() override;
 
     void Add(const TJob &job);
+    // Records still owed to the deliverer: jobs added, less records handed
+    // over, jobs dropped and probes abandoned.
+    int Owed() const { return m_owed; }
+    // Queued jobs are dropped (no record for them); returns how many.
+    int DropQueued();
+    // Running probes and those being launched are let go: their records are
+    // dropped, and they skip what is left of their work. They still hold
+    // a place until their threads end, and free themselves as usual.
+    void AbandonRunning();
     int Running() const { return m_running; }
     int Queued() const { return int(m_queue.size()); }
     // Probe threads made and not yet freed: a thread that has sent its
@@ -44,14 +53,23 @@ public:
     int Alive() const { return m_alive->load(); }
 
 private:
+    // The probes launched together until they are abandoned: their relay
+    // and the flag that tells them to end early.
+    struct TGeneration {
+        std::shared_ptr<TProbeRelay> Relay;
+        std::shared_ptr<std::atomic<bool>> Abandoned;
+    };
+    void NewGeneration();
     void Launch(const TJob &job);
     // Makes and starts the probe thread of `job` (on the launcher thread, or
     // on this one when there is no launcher); false when it cannot start.
-    bool StartProbeThread(const TJob &job, QThread *home);
-    void OnLaunchFailed(const QString &address);
+    bool StartProbeThread(const TJob &job, const TGeneration &generation, QThread *home);
+    void OnLaunchFailed(const TGeneration &generation, const QString &address);
     void OnProbeFinished();
 
-    std::shared_ptr<TProbeRelay> m_relay;
+    TProbeRelay::Deliver m_deliver;
+    TGeneration m_generation; // this object's thread only: launches copy it
+    int m_owed = 0;
     std::shared_ptr<const std::atomic<bool>> m_fullScan;
     std::deque<TJob> m_queue;
     int m_running = 0;

@@ -14,7 +14,8 @@
 
 TResolveHostThread *TResolveHostThread::CreateSingle(
     const QString &address, const QString &localBindIP, bool doPing,
-    std::shared_ptr<TProbeRelay> relay, std::shared_ptr<const std::atomic<bool>> fullScanEnabled)
+    std::shared_ptr<TProbeRelay> relay, std::shared_ptr<const std::atomic<bool>> fullScanEnabled,
+    std::shared_ptr<const std::atomic<bool>> abandoned)
 {
     auto *t = new TResolveHostThread;
     t->FScanMode = TScanMode::smSingle;
@@ -23,6 +24,7 @@ TResolveHostThread *TResolveHostThread::CreateSingle(
     t->FDoPing = doPing;
     t->FRelay = std::move(relay);
     t->FFullScan = std::move(fullScanEnabled);
+    t->FAbandoned = std::move(abandoned);
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     return t;
 }
@@ -55,17 +57,31 @@ void TResolveHostThread::ProbeHost(const QString &address)
             return true;
         // The reply status used to be polled 9 times, 50 ms apart; a silent
         // host keeps that cost so run times stay what users know.
-        QThread::msleep(9 * 50);
+        if (!Abandoned())
+            QThread::msleep(9 * 50);
         return false;
+    };
+
+    // A probe let go by a stopped run ends at its next step; its record
+    // goes nowhere.
+    const auto giveUp = [this, &send] {
+        if (!Abandoned())
+            return false;
+        send(QString(), false);
+        return true;
     };
 
     bool answered = false;
     QString name;
+    if (giveUp())
+        return;
     if (fullScan) {
         name = CleanHostName(SystemHostName(address, &netbios));
         if (name.isEmpty() || name == address)
             name = CleanHostName(MdnsReverseLookup(address));
         const bool resolved = !name.isEmpty() && name != address;
+        if (giveUp())
+            return;
         if (FDoPing)
             answered = pingAnswered();
         if (!answered && !resolved) {
@@ -80,8 +96,12 @@ void TResolveHostThread::ProbeHost(const QString &address)
                 return;
             }
         }
+        if (giveUp())
+            return;
         name = CleanHostName(SystemHostName(address, &netbios));
     }
+    if (giveUp())
+        return;
 
     if (name.isEmpty() || name == address)
         name = CleanHostName(MdnsReverseLookup(address));
@@ -89,6 +109,8 @@ void TResolveHostThread::ProbeHost(const QString &address)
     if (!resolved && FDoPing)
         name = address + QStringLiteral(" AS_HOST");
 
+    if (giveUp())
+        return;
     if (ProbeHttp(address, FLocalBindIP)) {
         const QString server = CleanHostName(GetHttpServerName(address, FLocalBindIP));
         if (!resolved || IsPoorHostName(name, address))
@@ -98,6 +120,8 @@ void TResolveHostThread::ProbeHost(const QString &address)
             name += QStringLiteral(" [HTTP]");
     }
 
+    if (giveUp())
+        return;
     const bool isHA = FDoPing && ProbeHomeAssistant(address, FLocalBindIP);
     send(name, isHA);
 }

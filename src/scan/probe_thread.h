@@ -21,7 +21,8 @@ public:
     // Created suspended (call start()); FPingTimeout is 1 until set.
     static TResolveHostThread *CreateSingle(const QString &address, const QString &localBindIP,
                                             bool doPing, std::shared_ptr<TProbeRelay> relay,
-                                            std::shared_ptr<const std::atomic<bool>> fullScanEnabled);
+                                            std::shared_ptr<const std::atomic<bool>> fullScanEnabled,
+                                            std::shared_ptr<const std::atomic<bool>> abandoned = {});
 
     int FPingTimeout = 1;
 
@@ -38,6 +39,9 @@ private:
     QString FSingleIP;
     std::shared_ptr<TProbeRelay> FRelay;
     std::shared_ptr<const std::atomic<bool>> FFullScan;
+    // Set when nobody wants the record any more: the steps left are skipped.
+    std::shared_ptr<const std::atomic<bool>> FAbandoned;
+    bool Abandoned() const { return FAbandoned && FAbandoned->load(); }
 };
 
 // True for names that say less than a web server's own name would: fewer

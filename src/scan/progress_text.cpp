@@ -28,3 +28,33 @@ QString ProgressLabelText(int done, int total, quint32 seconds)
     return QString::asprintf("%3d%%   (%d/%d)   ", ProgressPercent(done, total), done, total)
         + FormatElapsed(seconds);
 }
+
+QString PhasedProgressLabelText(const TScanProgress &report, quint32 seconds)
+{
+    const bool sweep = report.Phase == TScanProgress::TPhase::Sweep;
+    QString text = (sweep ? QStringLiteral("sweep ") : QStringLiteral("probes "))
+        + ProgressLabelText(report.Done, report.Total, seconds)
+        + QStringLiteral("   hosts: %1").arg(report.HostsFound);
+    if (!report.Note.isEmpty())
+        text += QStringLiteral("   (") + report.Note + u')';
+    return text;
+}
+
+QString ConsoleProgressLine(const TScanProgress &report, qint64 elapsedMs)
+{
+    const bool sweep = report.Phase == TScanProgress::TPhase::Sweep;
+    QString line = QStringLiteral("%1 %2/%3 %4, %5 hosts found")
+                       .arg(sweep ? QStringLiteral("swept") : QStringLiteral("probed"))
+                       .arg(report.Done)
+                       .arg(report.Total)
+                       .arg(sweep ? QStringLiteral("addresses") : QStringLiteral("hosts"))
+                       .arg(report.HostsFound);
+    if (report.Done > 0 && report.Total >= report.Done && elapsedMs >= 0) {
+        const qint64 leftMs = elapsedMs * (report.Total - report.Done) / report.Done;
+        line += QStringLiteral(", about ") + FormatElapsed(quint32((leftMs + 999) / 1000))
+            + QStringLiteral(" left");
+    }
+    if (!report.Note.isEmpty())
+        line += QStringLiteral(" (") + report.Note + u')';
+    return line;
+}

@@ -4,6 +4,7 @@
 #include "base/ipv4.h"
 #include "results/arp_harvest.h"
 #include "results/host_table.h"
+#include "platform/neighbour_limit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,9 +15,16 @@
 TScanSession::TScanSession(QObject *parent)
     : QObject(parent)
     , m_fullScan(std::make_shared<std::atomic<bool>>(false))
+    , m_stop(std::make_shared<std::atomic<bool>>(false))
     , m_probes([this](const THostInfo &info) { HostInfoMessage(info); }, m_fullScan)
 {
+    m_stopGrace.setSingleShot(true);
+    m_stopGrace.setInterval(1000);
+    connect(&m_stopGrace, &QTimer::timeout, this, &TScanSession::OnStopGraceOver);
     connect(&m_upnp, &TUPnPDiscovery::finished, this, &TScanSession::OnUPnPFinished);
+    m_sweptFeed.setSingleShot(true);
+    m_sweptFeed.setInterval(200);
+    connect(&m_sweptFeed, &QTimer::timeout, this, &TScanSession::FeedSweptProbes);
     // The vendor table's index is built by the first run that needs it, or
     // ahead of it by TMacVendorTable::PrepareEmbedded (the window calls it
     // once it has painted, the console mode at its start).
@@ -24,6 +32,12 @@ TScanSession::TScanSession(QObject *parent)
 
 TScanSession::~TScanSession()
 {
+    if (TWideSweep *sweep = m_sweep.data()) {
+        disconnect(sweep, nullptr, this, nullptr);
+        sweep->Stop();
+        sweep->wait();
+        delete sweep;
+    }
     if (TElapsedTimeThread *t = m_elapsedTicker.data()) {
         t->Stop();
         t->wait();
@@ -48,7 +62,14 @@ void TScanSession::ClearTable()
 
 QString TScanSession::ScanRangeText() const
 {
-    return QStringLiteral("scan range: %1%2 - %1%3")
+    return QStringLiteral("scan range: ") + RangeBoundsText();
+}
+
+QString TScanSession::RangeBoundsText() const
+{
+    if (m_lastScanMode == ipsWide)
+        return IPv4Text(m_wideFirst) + QStringLiteral(" - ") + IPv4Text(m_wideLast);
+    return QStringLiteral("%1%2 - %1%3")
         .arg(m_scanBaseIP, QString::number(m_scanStart), QString::number(m_scanEnd));
 }
 
@@ -61,6 +82,13 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
 
     TScanInput in;
     ParseScanInput(targetText, in, m_selectedLocalIP);
+    return Start(in, pingTimeout);
+}
+
+TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTimeout)
+{
+    if (m_scanInProgress)
+        return TStartResult::RefusedBusy;
     m_lastScanMode = in.ipScanMode;
     if (in.ipScanMode == ipsInvalid)
         return TStartResult::InvalidTarget;
@@ -71,12 +99,19 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     // The snapshot must be taken before any probe starts (the merge reads
     // it), unless the records wait for one taken after the last.
     m_heldRecords.clear();
+    m_sweepMacs.clear();
     if (!m_options.ArpSnapshotAfterProbes) {
         TakeArpSnapshot(m_arpSnapshot);
         m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
     }
 
     m_resultsReceived = 0;
+    m_hostsFound = 0;
+    m_runSwept = m_sweepFinished = false;
+    m_lastRunStopped = false;
+    // A sweep of an earlier run may still hold its flag: it stays set.
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_swept = false;
     m_scanInProgress = true;
     m_resultsDone = false;
     m_upnpPending = !m_options.DisableUPnP;
@@ -133,6 +168,29 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
         for (const QString &addr : in.IPlist)
             StartProbe(addr, pingTimeout);
         QCoreApplication::processEvents();
+        break;
+    }
+    case ipsWide: {
+        m_wideFirst = in.First;
+        m_wideLast = in.Last;
+        const QString first = IPv4Text(in.First);
+        m_scanBaseIP = IpPrefix3(first);
+        m_scanStart = int(in.First & 0xFF);
+        m_scanEnd = int(in.Last & 0xFF);
+        m_progressDone = 0;
+        m_scanStartTime = QDateTime::currentDateTime();
+        if (ScanAddressCount(in) > 254) {
+            StartSweep(in, pingTimeout);
+            break;
+        }
+        // A short run across octets: every address probed as a /24 is.
+        m_resultsExpected = m_progressTotal = int(ScanAddressCount(in));
+        emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+        StartTicker();
+        for (quint32 v = in.First; v <= in.Last && v >= in.First; ++v) {
+            StartProbe(IPv4Text(v), pingTimeout);
+            QCoreApplication::processEvents();
+        }
         break;
     }
     case ipsInvalid:
@@ -197,6 +255,8 @@ bool TScanSession::StartArpRefresh()
 
 void TScanSession::StartProbe(const QString &address, int pingTimeout)
 {
+    if (m_stop->load())
+        return; // a stopped run starts nothing more
     m_probes.Add({address, m_selectedLocalIP, pingTimeout});
 }
 
@@ -265,26 +325,244 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
     if (m_options.ArpSnapshotAfterProbes && m_scanInProgress)
         m_heldRecords.append(info);
     else
-        MergeHostInfo(m_hostList, info, RecordMac(info.IP));
+        MergeSweptHostInfo(info);
+    if (!info.HostName.isEmpty() && info.HostName != info.IP)
+        ++m_hostsFound;
 
     ++m_resultsReceived;
     ++m_progressDone;
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    // While a sweep goes on, its own reports carry the run.
+    if (m_scanInProgress && (!m_runSwept || m_sweepFinished)) {
+        TScanProgress report;
+        report.Swept = m_runSwept;
+        report.Done = m_resultsReceived;
+        report.Total = m_resultsExpected;
+        report.HostsFound = m_hostsFound;
+        emit progressReport(report);
+    }
 
     // Equality, so a run completes once even if records came late.
-    if (m_scanInProgress && m_resultsReceived == m_resultsExpected) {
-        if (m_options.ArpSnapshotAfterProbes)
-            MergeHeldRecords();
-        SortHostList(m_hostList);
-        m_resultsDone = true;
-        TryComplete();
+    // A sweep still running may hand over more hosts.
+    if (m_scanInProgress && m_resultsReceived == m_resultsExpected
+        && (m_sweep.isNull() || m_stop->load()))
+        AllRecordsIn();
+}
+
+void TScanSession::AllRecordsIn()
+{
+    if (m_options.ArpSnapshotAfterProbes)
+        MergeHeldRecords();
+    SortHostList(m_hostList);
+    m_resultsDone = true;
+    TryComplete();
+}
+
+QString SlowSweepNote()
+{
+    return QStringLiteral("slower sweep: no permission to send ARP itself (CAP_NET_RAW, see README)");
+}
+
+void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
+{
+    m_resultsExpected = 0;
+    m_progressTotal = int(ScanAddressCount(in));
+    m_sweepMacs.clear();
+    m_sweepCounts = {};
+    m_swept = true;
+    m_sweptWaiting.clear();
+    m_neighbourLimit = NeighbourTableLimit();
+    m_neighbourBudget = qMax(16, m_neighbourLimit * 3 / 4);
+    if (!m_neighbourClock.isValid())
+        m_neighbourClock.start();
+    m_lastNeighbourRoom = m_neighbourClock.elapsed();
+    TSweepPlan plan;
+    plan.First = in.First;
+    plan.Last = in.Last;
+    IPv4Value(m_selectedLocalIP, plan.LocalAddress);
+    plan.Rate = qBound(MinSweepRate, m_options.SweepRate, MaxSweepRate);
+    plan.TimeoutSeconds = pingTimeout;
+    auto *sweep = new TWideSweep(plan);
+    m_sweep = sweep;
+    connect(sweep, &TWideSweep::hostFound, this, &TScanSession::OnSweepHost, Qt::QueuedConnection);
+    connect(sweep, &TWideSweep::sweepProgress, this,
+            [this](quint32 swept, quint32 total, int found, bool slow) {
+                if (m_stop->load())
+                    return;
+                m_progressDone = int(swept);
+                emit sweepProgress(swept, total, found, slow);
+                TScanProgress report;
+                report.Phase = TScanProgress::TPhase::Sweep;
+                report.Swept = true;
+                report.Done = int(swept);
+                report.Total = int(total);
+                report.HostsFound = found;
+                if (slow)
+                    report.Note = SlowSweepNote();
+                ReportProgress(report);
+            }, Qt::QueuedConnection);
+    connect(sweep, &QThread::finished, this, &TScanSession::OnSweepFinished, Qt::QueuedConnection);
+    emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
+    StartTicker();
+    sweep->start();
+}
+
+void TScanSession::OnSweepHost(quint32 address, const QByteArray &mac)
+{
+    if (sender() != m_sweep.data() || m_stop->load())
+        return;
+    const QString ip = IPv4Text(address);
+    if (mac.size() == 6)
+        m_sweepMacs.insert(ip, FormatPcMac(QString::fromLatin1(mac.toHex())));
+    ++m_resultsExpected;
+    if (mac.isEmpty()) {
+        // It has answered already: the probe's own ping only confirms it.
+        StartProbe(ip, 1);
+        return;
     }
+    // Found by ARP: its probe makes the kernel a neighbour entry of its own.
+    m_sweptWaiting.push_back(ip);
+    FeedSweptProbes();
+}
+
+void TScanSession::FeedSweptProbes()
+{
+    if (m_stop->load()) {
+        m_sweptWaiting.clear();
+        return;
+    }
+    // The kernel drops an entry only once it is some seconds old: the
+    // entries made in that time stay well under the machine's limit, which
+    // every other program shares.
+    const qint64 now = m_neighbourClock.elapsed();
+    while (!m_neighbourStarts.empty() && now - m_neighbourStarts.front() > kNeighbourAgeMs)
+        m_neighbourStarts.pop_front();
+    // The entries the kernel may not drop yet to make room, less the probes
+    // started so recently that their entries may not be counted yet.
+    int room = m_neighbourBudget - int(m_neighbourStarts.size());
+    const int entries = qMax(NeighbourTableEntries(), NeighbourEntriesHere());
+    if (entries >= 0) {
+        int fresh = 0;
+        for (auto it = m_neighbourStarts.rbegin(); it != m_neighbourStarts.rend() && now - *it < 1000; ++it)
+            ++fresh;
+        room = qMin(room, m_neighbourLimit * 3 / 4 - entries - fresh);
+    }
+    // A table that does not free up holds the run no longer than this: the
+    // hosts still waiting are kept as the sweep found them, unprobed.
+    if (room > 0) {
+        m_lastNeighbourRoom = now;
+    } else if (!m_sweptWaiting.empty() && now - m_lastNeighbourTrickle >= 1000) {
+        // The kernel cleans its table up only when an entry is made: one
+        // probe a second lets it drop the old entries that hold the room.
+        room = 1;
+        m_lastNeighbourTrickle = now;
+    }
+    if (room <= 1 && now - m_lastNeighbourRoom > kNeighbourWaitMs) {
+        qCDebug(lcScan, "neighbour table full for %lld ms: %d hosts not probed",
+                static_cast<long long>(now - m_lastNeighbourRoom), int(m_sweptWaiting.size()));
+        while (!m_sweptWaiting.empty()) {
+            THostInfo info;
+            info.IP = m_sweptWaiting.front();
+            m_sweptWaiting.pop_front();
+            HostInfoMessage(info);
+        }
+        return;
+    }
+    for (; room > 0 && !m_sweptWaiting.empty(); --room) {
+        StartProbe(m_sweptWaiting.front(), 1);
+        m_sweptWaiting.pop_front();
+        m_neighbourStarts.push_back(now);
+    }
+    if (!m_sweptWaiting.empty() && !m_sweptFeed.isActive())
+        m_sweptFeed.start();
+}
+
+void TScanSession::OnSweepFinished()
+{
+    TWideSweep *sweep = m_sweep.data();
+    if (!sweep || sender() != sweep)
+        return;
+    m_sweepCounts = sweep->Counts();
+    m_sweep = nullptr;
+    sweep->deleteLater();
+    qCDebug(lcScan, "sweep finished: %d found", m_sweepCounts.Found);
+    if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
+        AllRecordsIn();
+}
+
+void TScanSession::ReportProgress(const TScanProgress &report)
+{
+    if (report.Swept) {
+        m_runSwept = true;
+        m_sweepFinished = report.Phase != TScanProgress::TPhase::Sweep || report.Done >= report.Total;
+    }
+    emit progressReport(report);
+}
+
+bool TScanSession::Stop()
+{
+    if (!m_scanInProgress || m_arpRefresh || m_stop->load())
+        return false;
+    m_stop->store(true);
+    m_lastRunStopped = true;
+    if (TWideSweep *sweep = m_sweep.data())
+        sweep->Stop();
+    if (m_resultsDone) {
+        // Every record is in; only the UPnP descriptions are awaited.
+        m_upnpPending = false;
+        QMetaObject::invokeMethod(this, &TScanSession::TryComplete, Qt::QueuedConnection);
+        return true;
+    }
+    qCDebug(lcScan, "run stopped: %d of %d records in", m_resultsReceived, m_resultsExpected);
+    // Only the records of probes already running are still awaited.
+    m_probes.DropQueued();
+    m_resultsExpected = m_resultsReceived + m_probes.Owed();
+    m_stopGrace.start();
+    if (m_resultsReceived == m_resultsExpected) {
+        // Never from inside Stop(): the caller may still be drawing.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_scanInProgress && !m_resultsDone && m_resultsReceived == m_resultsExpected)
+                AllRecordsIn();
+        }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TScanSession::OnStopGraceOver()
+{
+    if (!m_scanInProgress || !m_stop->load())
+        return;
+    // Descriptions still being fetched are not waited for either.
+    m_upnpPending = false;
+    if (m_resultsDone) {
+        TryComplete();
+        return;
+    }
+    qCDebug(lcScan, "stopped run: %d probes abandoned", m_resultsExpected - m_resultsReceived);
+    m_probes.AbandonRunning();
+    m_resultsExpected = m_resultsReceived;
+    AllRecordsIn();
 }
 
 QString TScanSession::RecordMac(const QString &ip) const
 {
     // The PC has no entry for itself in its own ARP table.
-    return ip == m_pcIP ? FormatPcMac(m_pcMAC) : m_arpMacs.value(ip.toCaseFolded());
+    if (ip == m_pcIP)
+        return FormatPcMac(m_pcMAC);
+    const QString mac = m_arpMacs.value(ip.toCaseFolded());
+    return mac.isEmpty() ? m_sweepMacs.value(ip) : mac;
+}
+
+void TScanSession::MergeSweptHostInfo(const THostInfo &info)
+{
+    const QString mac = RecordMac(info.IP);
+    // Answered the sweep's ARP but nothing else: a row as the ARP harvest makes.
+    if ((info.HostName.isEmpty() || info.HostName == info.IP) && m_sweepMacs.contains(info.IP)
+        && FindHostRow(m_hostList, info.IP) < 0) {
+        m_hostList.append(THostRow::Make(info.IP, QStringLiteral("no host name [ARP]"), false, mac, true));
+        return;
+    }
+    MergeHostInfo(m_hostList, info, mac);
 }
 
 void TScanSession::MergeHeldRecords()
@@ -293,7 +571,7 @@ void TScanSession::MergeHeldRecords()
     TakeArpSnapshot(m_arpSnapshot);
     m_arpMacs = ArpMacsByAddress(m_arpSnapshot);
     for (const THostInfo &info : std::as_const(m_heldRecords))
-        MergeHostInfo(m_hostList, info, RecordMac(info.IP));
+        MergeSweptHostInfo(info);
     m_heldRecords.clear();
 }
 
@@ -311,6 +589,7 @@ void TScanSession::TryComplete()
         return;
     m_resultsDone = false;
     m_scanInProgress = false;
+    m_stopGrace.stop();
     // State first, signals last: a handler may well start the next run.
     if (m_elapsedTicker) {
         const qint64 ms = m_scanStartTime.msecsTo(QDateTime::currentDateTime());

@@ -8,14 +8,20 @@
 #include "scan/elapsed_ticker.h"
 #include "scan/probe_pool.h"
 #include "scan/scan_input.h"
+#include "scan/scan_progress.h"
+#include "scan/sweep_rate.h"
+#include "scan/wide_sweep.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 
 // Options that act on a run (the " Settings" tab's check boxes).
@@ -28,6 +34,8 @@ struct TScanOptions {
     // the first scan since the system started has every MAC), not from the
     // snapshot at the run's start. Records are merged when all are in.
     bool ArpSnapshotAfterProbes = false;
+    // Packets a second at most while a run of more than 254 addresses is swept.
+    int SweepRate = DefaultSweepRate;
 };
 
 // The state and control of scan runs: starts one probe thread per address
@@ -35,6 +43,23 @@ struct TScanOptions {
 // merges their records into the host table on this object's (the UI) thread
 // and tells when the run is complete. Needs no window; the window and the
 // headless mode both drive it, the same way.
+//
+// Stopping: Stop() (this object's thread) sets the run's stop flag, drops
+// the probes not yet started and gives those running one second to report;
+// the rest are abandoned (their records dropped, their threads end on their
+// own and never touch the session). The hosts found so far then complete
+// the run as usual, with LastRunStopped() true.
+// A sweep that feeds the probes (runs of more than 254 addresses) must:
+//  - read StopFlag() (from any thread) between packets and end once it is
+//    set; anything it still hands over after that is ignored;
+//  - hand each address that answered to the probes with StartProbe(), on
+//    this object's thread, counting it in m_resultsExpected;
+//  - report where it stands with ReportProgress() (phase Sweep, Swept set),
+//    on this object's thread.
+// What the progress says while a sweep waits for the kernel's own address
+// resolution (no packet socket: far fewer addresses at once).
+QString SlowSweepNote();
+
 class TScanSession : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +92,10 @@ public:
     // and starts the run with this ping time-out (seconds). completed() is
     // never emitted from inside Start().
     TStartResult Start(const QString &targetText, int pingTimeout);
+    // The same with a target parsed already (ParseScanInput with SelectedLocalIP).
+    // Up to 254 addresses are probed one by one; a larger run is swept first
+    // and only the addresses that answer are probed, each as soon as it answers.
+    TStartResult Start(const TScanInput &target, int pingTimeout);
     // "Refresh this IP": probes one address again with a 1 s ping time-out;
     // no ARP snapshot, vendor reload, UPnP or ticker. False while a run is in progress.
     bool RefreshIP(const QString &ip);
@@ -79,6 +108,19 @@ public:
     // Handles one probe record (merge and run accounting). Probes call it on
     // this object's thread; public so tests and replays can feed records.
     void HostInfoMessage(const THostInfo &info);
+    // STOP (the window's button or Esc, the console's SIGINT/SIGTERM): the
+    // running run ends within about a second with the hosts found so far;
+    // completed() follows, never from inside Stop(). False when no run (or
+    // only the ARP refresh) is in progress, or it is stopping already.
+    bool Stop();
+    bool StopRequested() const { return m_stop->load(); }
+    // The running run's stop flag, for a sweep on another thread.
+    std::shared_ptr<const std::atomic<bool>> StopFlag() const { return m_stop; }
+    // The last run was stopped before all its records (or its UPnP answers) were in.
+    bool LastRunStopped() const { return m_lastRunStopped; }
+    // Where the run stands: emitted as progressReport().
+    void ReportProgress(const TScanProgress &report);
+    int HostsFound() const { return m_hostsFound; }
     // The desktop session ends: a running run no longer holds anything up.
     void Abandon() { m_scanInProgress = false; }
     // A program about to end: lets the threads of finished runs (probes
@@ -122,6 +164,16 @@ public:
     int ScanEnd() const { return m_scanEnd; }
     // "scan range: a.b.c.S - a.b.c.E" of the last run.
     QString ScanRangeText() const;
+    // "a.b.c.S - a.b.c.E" of the last run (not for lists).
+    QString RangeBoundsText() const;
+    // The last wide run: its sweep is running, and what it did so far.
+    // Addresses the last run covered (a swept run probes only those that answered).
+    int AddressesCovered() const
+    {
+        return m_lastScanMode == ipsWide ? int(m_wideLast - m_wideFirst + 1) : m_resultsExpected;
+    }
+    bool SweepRunning() const { return !m_sweep.isNull(); }
+    const TSweepCounts &LastSweepCounts() const { return m_sweepCounts; }
     const QStringList &ArpSnapshot() const { return m_arpSnapshot; }
     const TMacVendorTable &Vendors() const { return m_vendors; }
     // The UPnP discovery of this session: its answers and devices.
@@ -129,18 +181,30 @@ public:
 
 signals:
     void progress(int received, int expected, int done, int total);
+    // Every record of a run (phase Probes) and every report of its sweep.
+    void progressReport(const TScanProgress &report);
     void elapsed(quint32 seconds); // every tick of the run's ticker, and the final time
     void completed();
     void arpRefreshed();
+    // A wide run's sweep: addresses asked, of all; hosts found; whether the
+    // kernel's neighbour resolution paces it (no packet socket: slower).
+    void sweepProgress(quint32 swept, quint32 total, int found, bool slowResolution);
 
 private:
     void StartProbe(const QString &address, int pingTimeout);
+    void AllRecordsIn();
+    void OnStopGraceOver();
     void StartTicker();
     void StopTicker();
     void TryComplete();
     void OnUPnPFinished();
     QString RecordMac(const QString &ip) const; // the MAC a record's row gets
     void MergeHeldRecords();
+    void MergeSweptHostInfo(const THostInfo &info);
+    void StartSweep(const TScanInput &target, int pingTimeout);
+    void OnSweepHost(quint32 address, const QByteArray &mac);
+    void OnSweepFinished();
+    void FeedSweptProbes();
 
     QString m_selectedLocalIP;
     QString m_pcIP;
@@ -169,6 +233,30 @@ private:
     QString m_scanBaseIP;
     int m_scanStart = 0;
     int m_scanEnd = 0;
+    quint32 m_wideFirst = 0;
+    quint32 m_wideLast = 0;
+    QPointer<TWideSweep> m_sweep; // the running sweep, or null
+    TSweepCounts m_sweepCounts;
+    QHash<QString, QString> m_sweepMacs; // ARP answers of the sweep by address
+    bool m_swept = false; // the running (or last) run has a sweep
+    // Hosts found by ARP wait here until the neighbour table has room for them.
+    std::deque<QString> m_sweptWaiting;
+    std::deque<qint64> m_neighbourStarts; // when each recent one started
+    QElapsedTimer m_neighbourClock;
+    QTimer m_sweptFeed;
+    int m_neighbourBudget = 256; // probes started within kNeighbourAgeMs at most
+    int m_neighbourLimit = 1024;
+    qint64 m_lastNeighbourRoom = 0;
+    qint64 m_lastNeighbourTrickle = 0;
+    static constexpr qint64 kNeighbourWaitMs = 10000;
+    static constexpr qint64 kNeighbourAgeMs = 6000;
+
+    std::shared_ptr<std::atomic<bool>> m_stop; // a fresh one for every run
+    bool m_lastRunStopped = false;
+    int m_hostsFound = 0;
+    bool m_runSwept = false;     // the run has reported a sweep
+    bool m_sweepFinished = false; // ... and its sweep has covered every address
+    QTimer m_stopGrace; // the running probes' second after STOP
 
     bool m_starting = false;    // inside Start()
     bool m_arpRefresh = false;  // the refresh after the system started is running

@@ -37,3 +37,27 @@ if(DOVEVEZOVER_WEBVIEW)
   set_tests_properties(lab_wm_viewer_module PROPERTIES
     FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 180)
 endif()
+
+# SIGINT and SIGTERM stop a console scan of the lab's /24 mid-run: the hosts
+# found so far as valid JSON with "stopped": true, exit 130 / 143, and a
+# progress line only when standard error is a terminal.
+add_test(NAME lab_console_stop
+  COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${VV_PYTHON3}
+          ${PROJECT_SOURCE_DIR}/tests/app/lab_console_stop.py $<TARGET_FILE:dovevezover>)
+set_tests_properties(lab_console_stop PROPERTIES
+  FIXTURES_REQUIRED "vvlab;vvhome" LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+
+# The wide variant of the lab (a /16 with 1,280 live addresses) comes up for
+# the wide-target tests only.
+add_test(NAME lab_wide_up COMMAND sh -c "\"${VV_LAB}\" wide up; rc=$?; [ $rc -eq 0 ] || [ $rc -eq 77 ]")
+add_test(NAME lab_wide_down COMMAND sh -c "\"${VV_LAB}\" wide down; rc=$?; [ $rc -eq 0 ] || [ $rc -eq 77 ]")
+set_tests_properties(lab_wide_up PROPERTIES FIXTURES_SETUP vvwide LABELS lab TIMEOUT 120)
+set_tests_properties(lab_wide_down PROPERTIES FIXTURES_CLEANUP vvwide LABELS lab TIMEOUT 120)
+
+# CIDR and across-octet targets, a /20 found exactly, more than a /16
+# refused, SIGINT stopping a /16 run.
+add_test(NAME lab_wide_scan
+  COMMAND ${VV_LAB} wide exec env ${VV_TEST_ENV} ${VV_PYTHON3}
+          ${PROJECT_SOURCE_DIR}/tests/app/lab_wide_scan.py $<TARGET_FILE:dovevezover>)
+set_tests_properties(lab_wide_scan PROPERTIES
+  FIXTURES_REQUIRED vvwide LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 180)

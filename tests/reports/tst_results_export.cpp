@@ -131,6 +131,11 @@ void TstResultsExport::json()
              QStringLiteral("Living \"Room\" TV"));
     QVERIFY(hosts[5].toObject().value("upnp").isNull());
     QCOMPARE(hosts[3].toObject().value("home_assistant").toBool(), true);
+    // A run that ran to its end says so too; a stopped one says it was stopped.
+    QCOMPARE(doc.value("stopped"), QJsonValue(false));
+    run.Stopped = true;
+    QCOMPARE(QJsonDocument::fromJson(ResultsJson(run, Records(false))).object().value("stopped"),
+             QJsonValue(true));
 }
 
 // A loaded file has no interface, preset, start or duration: null, not
@@ -150,6 +155,7 @@ void TstResultsExport::loadedFileJson()
     QVERIFY(doc.value("counts").toObject().value("addresses_scanned").isNull());
     QCOMPARE(doc.value("counts").toObject().value("hosts").toInt(), 6);
     QCOMPARE(doc.value("hosts").toArray().size(), 6);
+    QCOMPARE(doc.value("stopped"), QJsonValue(false));
 }
 
 void TstResultsExport::csv()

@@ -9,6 +9,8 @@ private slots:
     void label();
     void elapsed_data();
     void elapsed();
+    void phased_data();
+    void phased();
 };
 
 void TstProgressText::label_data()
@@ -55,6 +57,60 @@ void TstProgressText::elapsed()
     QFETCH(quint32, seconds);
     QFETCH(QString, text);
     QCOMPARE(FormatElapsed(seconds), text);
+}
+
+// A run with a sweep: the window's label and the console's line.
+void TstProgressText::phased_data()
+{
+    QTest::addColumn<bool>("sweep");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("sweep, a quarter in 10 s")
+        << true << 16384 << 65536 << 312 << QString() << qint64(10000)
+        << "sweep  25%   (16384/65536)   0:00:10   hosts: 312"
+        << "swept 16384/65536 addresses, 312 hosts found, about 0:00:30 left";
+    QTest::newRow("sweep without the capability")
+        << true << 1 << 3 << 0 << "slower: no raw socket" << qint64(1500)
+        << "sweep  33%   (1/3)   0:00:01   hosts: 0   (slower: no raw socket)"
+        << "swept 1/3 addresses, 0 hosts found, about 0:00:03 left (slower: no raw socket)";
+    QTest::newRow("probes, nothing in yet: no time left")
+        << false << 0 << 40 << 40 << QString() << qint64(2000)
+        << "probes   0%   (0/40)   0:00:02   hosts: 40"
+        << "probed 0/40 hosts, 40 hosts found";
+    QTest::newRow("probes done")
+        << false << 40 << 40 << 38 << QString() << qint64(3600000)
+        << "probes 100%   (40/40)   1:00:00   hosts: 38"
+        << "probed 40/40 hosts, 38 hosts found, about 0:00:00 left";
+    QTest::newRow("left rounds up to the second")
+        << false << 3 << 4 << 1 << QString() << qint64(3003)
+        << "probes  75%   (3/4)   0:00:03   hosts: 1"
+        << "probed 3/4 hosts, 1 hosts found, about 0:00:02 left";
+}
+
+void TstProgressText::phased()
+{
+    QFETCH(bool, sweep);
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(int, hosts);
+    QFETCH(QString, note);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(QString, label);
+    QFETCH(QString, line);
+    TScanProgress report;
+    report.Phase = sweep ? TScanProgress::TPhase::Sweep : TScanProgress::TPhase::Probes;
+    report.Swept = true;
+    report.Done = done;
+    report.Total = total;
+    report.HostsFound = hosts;
+    report.Note = note;
+    QCOMPARE(PhasedProgressLabelText(report, quint32(elapsedMs / 1000)), label);
+    QCOMPARE(ConsoleProgressLine(report, elapsedMs), line);
 }
 
 QTEST_GUILESS_MAIN(TstProgressText)

@@ -8,6 +8,8 @@ class TstScanInput : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void parseWide_data();
+    void parseWide();
     void parseWithoutLocalAddress();
     void recordIsResetBetweenCalls();
     void isValidIPv4_data();
@@ -61,7 +63,6 @@ void TstScanInput::parse_data()
     row("range one address", "7-7", ipsRange, "192.168.1.", 7, 7, none);
     row("range reversed", "154-100", ipsInvalid, "", 0, 0, none);
     row("range reversed full", "192.168.1.154-192.168.1.100", ipsInvalid, "", 0, 0, none);
-    row("range prefixes differ", "192.168.1.5-192.168.2.9", ipsInvalid, "", 0, 0, none);
     row("range three parts", "1-2-3", ipsInvalid, "", 0, 0, none);
     row("range end 255", "1-255", ipsInvalid, "", 0, 0, none);
     row("range start 0", "0-5", ipsInvalid, "", 0, 0, none);
@@ -82,6 +83,10 @@ void TstScanInput::parse_data()
     row("list unusable octets", "192.168.1.0, 192.168.1.255, 0, 255", ipsInvalid, "", 0, 0, none);
     row("list short 255", "5,255", ipsInvalid, "", 0, 0, none);
     row("comma decides first", "1-5,7", ipsInvalid, "", 0, 0, none);
+    // A /24 or narrower network is the same run as its range form.
+    row("cidr /24", "10.1.7.99/24", ipsRange, "10.1.7.", 1, 254, none);
+    row("cidr /30", "10.1.7.9/30", ipsRange, "10.1.7.", 9, 10, none);
+    row("cidr /26 upper", "192.168.1.200/26", ipsRange, "192.168.1.", 193, 254, none);
     row("list only commas", ",", ipsInvalid, "", 0, 0, none);
 }
 
@@ -101,6 +106,59 @@ void TstScanInput::parse()
     QCOMPARE(rec.IPstart, start);
     QCOMPARE(rec.IPend, end);
     QCOMPARE(rec.IPlist, list);
+}
+
+void TstScanInput::parseWide_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("tooWide"); // refused with the "at most a /16" text
+
+    auto row = [](const char *tag, const QString &text, int mode, const QString &first,
+                  const QString &last, bool tooWide) {
+        QTest::newRow(tag) << text << mode << first << last << tooWide;
+    };
+    row("cidr /20", "10.1.0.0/20", ipsWide, "10.1.0.1", "10.1.15.254", false);
+    row("cidr /20 host bits ignored", "10.1.9.77/20", ipsWide, "10.1.0.1", "10.1.15.254", false);
+    row("cidr /16", "10.1.0.0/16", ipsWide, "10.1.0.1", "10.1.255.254", false);
+    row("cidr /23", "192.168.4.0 / 23", ipsWide, "192.168.4.1", "192.168.5.254", false);
+    row("cidr /15 refused", "10.0.0.0/15", ipsInvalid, "0.0.0.0", "0.0.0.0", true);
+    row("cidr /0 refused", "10.0.0.0/0", ipsInvalid, "0.0.0.0", "0.0.0.0", true);
+    row("cidr /31", "10.0.0.0/31", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    row("cidr /33", "10.0.0.0/33", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    row("cidr no length", "10.0.0.0/", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    row("cidr short address", "5/24", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    row("cidr two slashes", "10.0.0.0/16/16", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    row("cidr signed length", "10.0.0.0/-16", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    // Across octets .0 and .255 are ordinary addresses.
+    row("range across octets", "10.1.0.1-10.1.3.254", ipsWide, "10.1.0.1", "10.1.3.254", false);
+    row("range across octets short", "192.168.1.250-192.168.2.5", ipsWide, "192.168.1.250",
+        "192.168.2.5", false);
+    row("range from .0 to .255", "10.1.0.0-10.1.1.255", ipsWide, "10.1.0.0", "10.1.1.255", false);
+    row("range of a whole /16", "10.1.0.0-10.1.255.255", ipsWide, "10.1.0.0", "10.1.255.255", false);
+    row("range one past a /16", "10.1.0.0-10.2.0.0", ipsInvalid, "0.0.0.0", "0.0.0.0", true);
+    row("range reversed across octets", "10.1.3.0-10.1.0.1", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+    row("range across octets bad end", "10.1.0.1-10.1.3.256", ipsInvalid, "0.0.0.0", "0.0.0.0", false);
+}
+
+void TstScanInput::parseWide()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(bool, tooWide);
+
+    TScanInput rec;
+    ParseScanInput(text, rec, kLocal);
+    QCOMPARE(int(rec.ipScanMode), mode);
+    QCOMPARE(IPv4Text(rec.First), first);
+    QCOMPARE(IPv4Text(rec.Last), last);
+    QCOMPARE(rec.Refusal.contains(QLatin1String("/16")), tooWide);
+    if (mode == ipsWide)
+        QCOMPARE(ScanAddressCount(rec), rec.Last - rec.First + 1);
 }
 
 void TstScanInput::parseWithoutLocalAddress()
@@ -123,7 +181,11 @@ void TstScanInput::recordIsResetBetweenCalls()
     QCOMPARE(rec.IPlist.size(), 2);
     ParseScanInput("10-20", rec, kLocal);
     QVERIFY(rec.IPlist.isEmpty());
+    ParseScanInput("10.0.0.0/8", rec, kLocal);
+    QVERIFY(!rec.Refusal.isEmpty());
     ParseScanInput("junk", rec, kLocal);
+    QVERIFY(rec.Refusal.isEmpty());
+    QCOMPARE(rec.First, 0u);
     QCOMPARE(int(rec.ipScanMode), int(ipsInvalid));
     QVERIFY(rec.singleIP.isEmpty());
     QCOMPARE(rec.IPstart, 0);

@@ -23,6 +23,7 @@ private slots:
     void longListRunsInPortions();
     void sessionGoneDuringRun();
     void arpRefreshCountsAndDrops();
+    void stopEndsRunWithHostsSoFar();
 
 private:
     static void Setup(TScanSession &s, bool clearOnStart = false)
@@ -339,6 +340,48 @@ void TstScanSession::arpRefreshCountsAndDrops()
     QVERIFY(!s.ArpRefreshRunning());
     QCOMPARE(s.HostList().size(), 1); // nothing merged
     QCOMPARE(completed.size(), 0);   // no drawing follows
+}
+
+// STOP: the queued probes are dropped, the running ones get a second, and
+// the run completes with what came in; the next run is a normal one.
+void TstScanSession::stopEndsRunWithHostsSoFar()
+{
+    TScanSession s;
+    Setup(s);
+    QVERIFY(!s.Stop()); // no run
+    QSignalSpy completed(&s, &TScanSession::completed);
+    QSignalSpy reports(&s, &TScanSession::progressReport);
+    QCOMPARE(s.Start(LoopbackList(300), 1), TScanSession::TStartResult::Started);
+    const std::shared_ptr<const std::atomic<bool>> flag = s.StopFlag();
+    QVERIFY(!flag->load());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(s.Stop());
+    QVERIFY(flag->load());
+    QVERIFY(!s.Stop()); // stopping already
+    QCOMPARE(completed.count(), 0); // never from inside Stop()
+    QVERIFY(completed.wait(kRunTimeoutMs));
+    // One second of grace, then the rest is abandoned (slack for a slow machine).
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(completed.count(), 1);
+    QVERIFY(!s.ScanInProgress());
+    QVERIFY(s.LastRunStopped());
+    QVERIFY(s.ResultsReceived() < 300);
+    QCOMPARE(s.ResultsExpected(), s.ResultsReceived());
+    // Every record that came in was a loopback host, and is in the table.
+    QCOMPARE(int(s.HostList().size()), s.HostsFound());
+    for (const QList<QVariant> &args : std::as_const(reports))
+        QCOMPARE(args.at(0).value<TScanProgress>().Phase, TScanProgress::TPhase::Probes);
+    // Abandoned probes end on their own and free themselves.
+    QVERIFY(s.WaitForThreads(kRunTimeoutMs));
+    QTest::qWait(50);
+    QCOMPARE(completed.count(), 1);
+
+    QCOMPARE(s.Start(QStringLiteral("127.0.0.1,127.0.0.2"), 1), TScanSession::TStartResult::Started);
+    QVERIFY(!s.StopFlag()->load());
+    QVERIFY(completed.wait(kRunTimeoutMs));
+    QVERIFY(!s.LastRunStopped());
+    QCOMPARE(s.ResultsReceived(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstScanSession)

@@ -128,6 +128,7 @@ void TForm1::ConnectControllers()
     run.pbar = m_ui.pbar;
     run.lbProgress = m_ui.lbProgress;
     run.StatusPanel1 = m_ui.StatusPanel1;
+    run.MemoLog = m_ui.MemoLog;
     run.PageControl = m_ui.PageControl;
     run.tbScaner = m_ui.tbScaner;
     m_scanRun = new TScanRunController(&m_session, m_log, run, [this] { return m_options->ReadSpeedPreset(); }, this);
@@ -364,6 +365,9 @@ bool TForm1::FormKeyDown(int key)
 {
     if (key != Qt::Key_Escape)
         return false;
+    // During a scan run Esc is STOP.
+    if (m_scanRun->StopRun())
+        return true;
     if (ShowQuestionBox(QStringLiteral("Close Application?")) == QMessageBox::Yes)
         close();
     return true;

@@ -163,7 +163,7 @@ void ScrollLogToEnd(QTextEdit *log)
     log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
 }
 
-const TIpHelpRow IpHelpRows[13] = {
+const TIpHelpRow IpHelpRows[15] = {
     {" >> Sposoby wprowadzania adresów IP do skanowania <<", 0xA0A0FF, 0x00FFFF, TFontStyle::Bold, false},
     {" - Pozostaw puste pole", 0x00FF00, 0xFF0000, {}, true},
     {"  \u279C Automatycznie pełny zakres (np. 192.168.1.1-254)", 0xD8FFE8, 0xFF0000, {}, false},
@@ -175,6 +175,8 @@ const TIpHelpRow IpHelpRows[13] = {
     {" - Zakres IP \u279C np. 100-154", 0x80FFFF, 0xFF0000, {}, false},
     {" - Lista IP \u279C np. 192.168.1.100,192.168.1.105,192.168.1.100\r\n", 0x80C0FF, 0xFF0000, {}, true},
     {" - Lista IP \u279C np. 100,102,105", 0x80C0FF, 0xFF0000, {}, false},
+    {" - Sieć CIDR \u279C np. 10.1.0.0/20 (od /16 do /30)\r\n", 0xFFD0A0, 0xFF0000, {}, true},
+    {" - Zakres przez oktety \u279C np. 10.1.0.1-10.1.3.254 (najwyżej /16)", 0xFFD0A0, 0xFF0000, {}, false},
     {" Pełna dowolność \u2013 program sam rozpozna format wejściowy,\r\n", 0xFFA0A0, 0xFF0000, TFontStyle::Italic,
      true},
     {"                   można stosować spacje i tak są pomijane.", 0xFFA0A0, 0xFF0000, TFontStyle::Italic, false},

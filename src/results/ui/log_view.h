@@ -51,4 +51,4 @@ struct TIpHelpRow {
     bool TwoEmptyLinesFirst;
 };
 // The IP help, in the order it is typed.
-extern const TIpHelpRow IpHelpRows[13];
+extern const TIpHelpRow IpHelpRows[15];

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace {
 
@@ -20,6 +22,7 @@ const QColor InvalidTargetBack(0xFF, 0xC4, 0xC4);
 const QColor GaugeBar(0xFF, 0x00, 0x80);
 const QColor GaugeBackScan(0xC5, 0xC5, 0xE2);
 const QColor GaugeBackRefresh(0xE6, 0xE6, 0xF2);
+const QColor StoppedText(0x80, 0x80, 0x80);
 
 void ResetGauge(TZtGauge *gauge, int maximum, const QColor &back)
 {
@@ -40,19 +43,99 @@ TScanRunController::TScanRunController(TScanSession *session, TLogController *lo
       m_readSpeedPreset(std::move(readSpeedPreset))
 {
     setObjectName(QStringLiteral("ScanRunController"));
-    connect(m_w.btnSCAN, &QPushButton::clicked, this, &TScanRunController::btnSCANClick);
+    connect(m_w.btnSCAN, &QPushButton::clicked, this, &TScanRunController::OnScanButton);
     connect(m_w.edIP, &QLineEdit::textChanged, this, &TScanRunController::edIPChange);
     m_w.edIP->installEventFilter(this);
 
     connect(m_session, &TScanSession::progress, this, [this](int received, int expected, int, int) {
+        if (m_report.Swept)
+            return; // the run's reports draw the bar
         m_w.pbar->setMinValue(0);
         m_w.pbar->setMaxValue(qMax(expected, 1));
         m_w.pbar->setProgress(qMin(received, qMax(expected, 1)));
     });
     connect(m_session, &TScanSession::elapsed, this, [this](quint32 seconds) {
+        if (m_report.Swept) {
+            m_w.lbProgress->setText(PhasedProgressLabelText(m_report, seconds));
+            return;
+        }
         m_w.lbProgress->setText(
             ProgressLabelText(m_session->ProgressDone(), m_session->ProgressTotal(), seconds));
     });
+    connect(m_session, &TScanSession::progressReport, this, &TScanRunController::OnProgressReport);
+    // After the log's own handler (made before this controller): the log is drawn by then.
+    connect(m_session, &TScanSession::completed, this, &TScanRunController::OnRunCompleted);
+    connect(m_log, &TLogController::drawingFinished, this, [this] {
+        if (m_stoppedLine)
+            AppendStoppedLine();
+    });
+}
+
+void TScanRunController::AppendStoppedLine()
+{
+    m_stoppedLine = false;
+    // Non-breaking spaces: the host menu takes the second word of a line
+    // for an address, and this line has none.
+    QString text = QStringLiteral("Scan stopped: %1 hosts found before the stop.")
+                       .arg(m_session->HostList().size());
+    text.replace(u' ', QChar::Nbsp);
+    QTextCursor end(m_w.MemoLog->document());
+    end.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(StoppedText);
+    if (!m_w.MemoLog->document()->isEmpty())
+        end.insertBlock();
+    end.insertText(text, format);
+}
+
+void TScanRunController::OnScanButton()
+{
+    if (m_scanRunning)
+        StopRun();
+    else
+        btnSCANClick();
+}
+
+bool TScanRunController::StopRun()
+{
+    if (!m_scanRunning)
+        return false;
+    if (m_session->Stop()) {
+        // Nothing more to press until the run has ended.
+        m_w.btnSCAN->setEnabled(false);
+        m_w.lbProgress->setText(QStringLiteral("stopping..."));
+    }
+    return true;
+}
+
+void TScanRunController::OnRunCompleted()
+{
+    if (!m_scanRunning)
+        return;
+    m_scanRunning = false;
+    m_report = TScanProgress();
+    m_w.btnSCAN->setText(QStringLiteral("START SCAN"));
+    // The log's handler brought the controls back already.
+    m_w.btnSCAN->setEnabled(true);
+    // The log's drawing started before this: a large table's last part
+    // is still to come, a small one is in already.
+    m_stoppedLine = m_session->LastRunStopped();
+    if (m_stoppedLine && !m_log->DrawingPending())
+        AppendStoppedLine();
+}
+
+void TScanRunController::OnProgressReport(const TScanProgress &report)
+{
+    if (!m_scanRunning || !(report.Swept || m_report.Swept))
+        return; // runs without a sweep are drawn as they always were
+    m_report = report;
+    m_report.Swept = true;
+    m_w.pbar->setMinValue(0);
+    m_w.pbar->setMaxValue(qMax(report.Total, 1));
+    m_w.pbar->setProgress(qBound(0, report.Done, qMax(report.Total, 1)));
+    if (!m_session->StopRequested())
+        m_w.lbProgress->setText(PhasedProgressLabelText(
+            m_report, quint32(qMax<qint64>(0, m_session->ScanStartTime().secsTo(QDateTime::currentDateTime())))));
 }
 
 bool TScanRunController::eventFilter(QObject *watched, QEvent *event)
@@ -105,9 +188,11 @@ void TScanRunController::btnSCANClick()
     ParseScanInput(target, check, m_session->SelectedLocalIP());
     if (check.ipScanMode == ipsInvalid) {
         // Records the refused target as the last mode; nothing else changes.
-        m_session->Start(target, 0);
+        m_session->Start(check, 0);
         SetPaletteColour(m_w.edIP, QPalette::Base, InvalidTargetBack);
-        ShowErrorBox(QStringLiteral("Błędne dane do skanowania!"));
+        ShowErrorBox(check.Refusal.isEmpty()
+                         ? QStringLiteral("Błędne dane do skanowania!")
+                         : QStringLiteral("Błędne dane do skanowania!\n") + check.Refusal);
         m_w.edIP->selectAll();
         m_w.edIP->setFocus(Qt::OtherFocusReason);
         return;
@@ -120,7 +205,14 @@ void TScanRunController::btnSCANClick()
     m_w.lbProgress->setText(QStringLiteral("0%"));
 
     // Records may arrive (and be counted) while Start is still starting probes.
-    if (m_session->Start(target, m_readSpeedPreset()) != TScanSession::TStartResult::Started) {
+    // STOP from the start: a click while the probes are handed out stops the run.
+    m_scanRunning = true;
+    m_report = TScanProgress();
+    m_w.btnSCAN->setText(QStringLiteral("STOP"));
+    m_w.btnSCAN->setEnabled(true);
+    if (m_session->Start(check, m_readSpeedPreset()) != TScanSession::TStartResult::Started) {
+        m_scanRunning = false;
+        m_w.btnSCAN->setText(QStringLiteral("START SCAN"));
         EndBusy();
         return;
     }

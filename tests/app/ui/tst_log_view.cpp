@@ -289,7 +289,7 @@ void TestLogView::ipHelpText()
     }
     QCOMPARE(W<QTextEdit>(&form, "MemoLog")->toPlainText(), want);
     QVERIFY(want.contains(QStringLiteral("Pełna dowolność \u2013 program")));
-    QCOMPARE(want.count(QChar(0x279C)), 10);
+    QCOMPARE(want.count(QChar(0x279C)), 12);
     QVERIFY(want.endsWith(QStringLiteral("\n                   można stosować spacje i tak są pomijane.")));
 
     // Colours and styles of a few rows, and the cursor is gone.

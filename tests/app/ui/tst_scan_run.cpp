@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -118,9 +119,11 @@ private slots:
         W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("1"));
         QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
         W<QPushButton>(form.get(), "btnSCAN")->click();
-        // The run is on: controls off, hourglass, frozen log, no menu.
+        // The run is on: controls off but STOP, hourglass, frozen log, no menu.
         QVERIFY(Child<TScanSession>(&*form)->ScanInProgress());
-        QVERIFY(!W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QCOMPARE(W<QPushButton>(form.get(), "btnSCAN")->text(), QStringLiteral("STOP"));
+        QVERIFY(!W<QToolButton>(form.get(), "btnIpHelp")->isEnabled());
         QVERIFY(QApplication::overrideCursor());
         QVERIFY(!W<QTextEdit>(form.get(), "MemoLog")->updatesEnabled());
         QVERIFY(!Child<TLogController>(form.get())->LogMenuAttached());
@@ -135,6 +138,8 @@ private slots:
         QVERIFY(done.wait(20000));
         QVERIFY(!Child<TScanSession>(&*form)->ScanInProgress());
         QVERIFY(W<QPushButton>(form.get(), "btnSCAN")->isEnabled());
+        QCOMPARE(W<QPushButton>(form.get(), "btnSCAN")->text(), QStringLiteral("START SCAN"));
+        QVERIFY(!Child<TScanSession>(&*form)->LastRunStopped());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(W<QTextEdit>(form.get(), "MemoLog")->updatesEnabled());
         QVERIFY(Child<TLogController>(form.get())->LogMenuAttached());
@@ -199,6 +204,95 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(W<QLabel>(form.get(), "lbProgress")->text(), QStringLiteral("0%")); // no ticker, no final time
         QCOMPARE(W<QTextEdit>(form.get(), "MemoLog")->document()->blockCount(), 1);
+    }
+
+    // STOP (the button, or Esc anywhere in the window) ends a long run with
+    // the hosts found so far, says so in the log, and the window closes.
+    void stopRun_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("button") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void stopRun()
+    {
+        QFETCH(bool, byEscape);
+        auto form = NewForm();
+        QStringList targets;
+        for (int i = 0; i < 300; ++i)
+            targets << QStringLiteral("127.0.%1.%2").arg(i / 254).arg(1 + i % 254);
+        W<QLineEdit>(form.get(), "edIP")->setText(targets.join(u','));
+        QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
+        auto *button = W<QPushButton>(form.get(), "btnSCAN");
+        button->click();
+        QVERIFY(Child<TScanSession>(&*form)->ScanInProgress());
+        QCOMPARE(button->text(), QStringLiteral("STOP"));
+        // Records only arrive through the event loop: the run is still on.
+        if (byEscape)
+            QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Escape);
+        else
+            button->click();
+        QVERIFY(Child<TScanSession>(&*form)->StopRequested());
+        QVERIFY(!button->isEnabled()); // until the run has ended
+        QCOMPARE(button->text(), QStringLiteral("STOP"));
+        QVERIFY(m_boxes.isEmpty()); // no "Close Application?"
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(done.wait(20000));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(Child<TScanSession>(&*form)->LastRunStopped());
+        QVERIFY(Child<TScanSession>(&*form)->ResultsReceived() < 300);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("START SCAN"));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(Child<TLogController>(form.get())->LogMenuAttached());
+        // Every host that reported is drawn, then the line that says so.
+        auto *log = W<QTextEdit>(form.get(), "MemoLog");
+        QTRY_VERIFY(log->document()->lastBlock().text().startsWith(QStringLiteral("Scan stopped:")
+                                                                       .replace(u' ', QChar::Nbsp)));
+        const int rows = int(Child<TScanSession>(&*form)->HostList().size());
+        QCOMPARE(log->document()->blockCount(), rows + 1);
+        QCOMPARE(log->document()->lastBlock().text().replace(QChar::Nbsp, u' '),
+                 QStringLiteral("Scan stopped: %1 hosts found before the stop.").arg(rows));
+        // Esc after the run asks to close again.
+        QTest::keyClick(W<QLineEdit>(form.get(), "edIP"), Qt::Key_Escape);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].Text, QStringLiteral("Close Application?"));
+        QVERIFY(form->close());
+        // Probes let go by the run end and free themselves.
+        QVERIFY(Child<TScanSession>(&*form)->WaitForThreads(20000));
+    }
+
+    // A run with a sweep draws the sweep on the bar and says so in the
+    // label, then the probes; the records of early probes do not pull the
+    // bar back while the sweep goes on.
+    void sweptRunProgress()
+    {
+        auto form = NewForm();
+        W<QLineEdit>(form.get(), "edIP")->setText(QStringLiteral("127.0.0.1,127.0.0.2"));
+        QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
+        W<QPushButton>(form.get(), "btnSCAN")->click();
+        auto *bar = W<TZtGauge>(form.get(), "pbar");
+        auto *label = W<QLabel>(form.get(), "lbProgress");
+        TScanProgress sweep;
+        sweep.Phase = TScanProgress::TPhase::Sweep;
+        sweep.Swept = true;
+        sweep.Done = 1000;
+        sweep.Total = 4094;
+        sweep.HostsFound = 2;
+        sweep.Note = QStringLiteral("slower without the capability");
+        Child<TScanSession>(&*form)->ReportProgress(sweep);
+        QCOMPARE(bar->maximum(), 4094);
+        QCOMPARE(bar->progress(), 1000);
+        QVERIFY2(label->text().startsWith(QStringLiteral("sweep  24%   (1000/4094)   0:00:0")),
+                 qPrintable(label->text()));
+        QVERIFY(label->text().endsWith(QStringLiteral("hosts: 2   (slower without the capability)")));
+        // Both loopback records come in while the sweep is at a quarter.
+        QTRY_COMPARE(Child<TScanSession>(&*form)->ResultsReceived(), 2);
+        QCOMPARE(bar->maximum(), 4094);
+        QCOMPARE(bar->progress(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QCOMPARE(W<QPushButton>(form.get(), "btnSCAN")->text(), QStringLiteral("START SCAN"));
     }
 };
 
