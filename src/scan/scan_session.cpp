@@ -67,6 +67,7 @@ TScanSession::TStartResult TScanSession::Start(const QString &targetText, int pi
     if (m_options.ClearOnScanStart)
         ClearTable();
     m_runMarks = TShownMarks();
+    ++m_runSerial;
 
     // The snapshot must be taken before any probe starts (the merge reads
     // it), unless the records wait for one taken after the last.

@@ -109,7 +109,11 @@ public:
     {
         m_hostList = rows;
         m_runMarks = TShownMarks();
+        ++m_runSerial;
     }
+    // Grows with every run started and every table replaced (not with the
+    // refresh of one address): tells what a late answer belongs to.
+    quint64 RunSerial() const { return m_runSerial; }
     // What the device memory tells about the last run's hosts: the log
     // and the report show it. Every run starts without.
     void SetRunMarks(const TShownMarks &marks) { m_runMarks = marks; }
@@ -160,6 +164,7 @@ private:
 
     THostList m_hostList;
     TShownMarks m_runMarks;
+    quint64 m_runSerial = 0;
     QStringList m_arpSnapshot;
     QHash<QString, QString> m_arpMacs; // the snapshot's MACs by address, for the merge
     QList<THostInfo> m_heldRecords;    // ArpSnapshotAfterProbes: the run's records so far

@@ -7,6 +7,7 @@
 #include "app/ui/message_boxes.h"
 #include "app/ui/welcome_text.h"
 #include "app/ui/window_placement.h"
+#include "memory/ui/memory_controller.h"
 #include "net/local_interfaces.h"
 #include "net/ui/interface_chooser.h"
 #include "net/ui/share_list_controller.h"
@@ -174,6 +175,16 @@ void TForm1::ConnectControllers()
         m_viewer->ShowPageOr(url, [this, url] { m_hostActions->OpenUrl(url); });
         return true;
     });
+
+    // The device memory: after the log, whose drawing finishes a run's rows.
+    TDeviceMemoryWidgets memory;
+    memory.MainWindow = this;
+    memory.MemoLog = m_ui.MemoLog;
+    memory.OptionsPage = m_ui.tbOptions;
+    m_memory = new TDeviceMemoryController(&m_session, m_log, m_hostActions, m_viewer, ZtFormSR1, memory, [this] {
+        const TSpeedPreset *preset = SpeedPresetFor(ReadSpeedPreset());
+        return preset ? QString::fromLatin1(preset->CliName) : QString();
+    }, this);
 
     TInstanceHandOffWidgets front;
     front.MainWindow = this;

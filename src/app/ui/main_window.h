@@ -11,6 +11,7 @@
 #include <memory>
 
 class TArpRefreshController;
+class TDeviceMemoryController;
 class TInstanceHandOff;
 class TInterfaceChooser;
 class THostActions;
@@ -119,4 +120,5 @@ private:
     TUpdateController *m_update = nullptr;
     TArpRefreshController *m_arpRefresh = nullptr;
     TInstanceHandOff *m_handOff = nullptr;
+    TDeviceMemoryController *m_memory = nullptr;
 };
