@@ -20,6 +20,11 @@ QString WasText(const QString &address, const QString &previousAddress)
     return QStringLiteral("was ") + previousAddress;
 }
 
+QString NotSeenText(int count)
+{
+    return QStringLiteral("Not seen this time: %1").arg(count);
+}
+
 QString IsoTimeText(const QDateTime &time)
 {
     if (!time.isValid())

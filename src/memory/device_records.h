@@ -100,5 +100,9 @@ struct TDeviceHistory {
 // parts, else "was 10.0.0.7"; empty when there is no previous address.
 QString WasText(const QString &address, const QString &previousAddress);
 
+// The line after a run's hosts that counts the known devices it did not
+// see: "Not seen this time: 3".
+QString NotSeenText(int count);
+
 // ISO 8601 with the offset ("2026-12-13T19:05:00+01:00"); empty when invalid.
 QString IsoTimeText(const QDateTime &time);

@@ -69,6 +69,14 @@ public:
     static constexpr int kKeepDays = 400;
 
 private:
+    bool PrepareSchema(TFault &fault);
+    bool Connect(TFault &fault);
+    bool MoveAside();
+    bool Begin(QString *error, const QString &what);
+    bool End(bool ok, QString *error, const QString &what);
+    void Prune(void *work, qint64 before);
+    QString FaultText(const QString &what) const;
+
     struct TData;
     TData *d;
     QString m_path;
