@@ -1,6 +1,7 @@
 #include "reports/html_report.h"
 
 #include "base/text_file.h"
+#include "memory/device_records.h"
 #include "results/vendor_table.h"
 #include "scan/scan_session.h"
 
@@ -144,7 +145,7 @@ void AppendHost(QStringList &out, const THostRow &row, const THtmlReportData &d)
 // there are any, their last name, address and sighting.
 void AppendNotSeen(QStringList &out, const QList<TNotSeenDevice> &notSeen)
 {
-    out << QStringLiteral("<p class=\"range\">") + HtmlEscape(NotSeenLineText(notSeen.size())) + QStringLiteral("</p>");
+    out << QStringLiteral("<p class=\"range\">") + HtmlEscape(NotSeenText(int(notSeen.size()))) + QStringLiteral("</p>");
     if (notSeen.isEmpty())
         return;
     out << QStringLiteral("<table>");
@@ -226,7 +227,7 @@ QStringList HtmlReportLines(const THtmlReportData &data)
             AppendHost(out, row, data);
     }
     out << QStringLiteral("</table>");
-    if (data.Marks.Compared)
+    if (!data.Marks.NotSeen.isEmpty())
         AppendNotSeen(out, data.Marks.NotSeen);
     out << QStringLiteral("</body></html>");
     return out;

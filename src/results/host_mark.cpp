@@ -8,11 +8,6 @@ QString WasAddressText(const QString &current, const QString &previous)
     return QStringLiteral("was ") + (sameNetwork ? previous.mid(cut) : previous);
 }
 
-QString NotSeenLineText(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("1 known device not seen this time")
-                      : QStringLiteral("%1 known devices not seen this time").arg(count);
-}
 
 QString SeenTimeText(const QDateTime &when)
 {

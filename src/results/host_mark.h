@@ -51,6 +51,3 @@ QString WasAddressText(const QString &current, const QString &previous);
 // When a device was seen, as the window and the report show it: local
 // date and time to the minute ("2026-12-13 18:20"); empty when unknown.
 QString SeenTimeText(const QDateTime &when);
-
-// "3 known devices not seen this time" (one: "1 known device ...").
-QString NotSeenLineText(qsizetype count);

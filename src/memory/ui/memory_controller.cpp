@@ -4,6 +4,7 @@
 #include "base/text_file.h"
 #include "memory/device_store.h"
 #include "memory/history_page.h"
+#include "memory/memory_settings.h"
 #include "memory/run_recording.h"
 #include "memory/store_location.h"
 #include "memory/ui/not_seen_dialog.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr const char *RememberKey = "remember_devices";
-constexpr const char *StoreFileKey = "device_store_file";
 
 constexpr quint32 kNotSeenColour = 0xC8A0FF;
 
@@ -121,22 +120,24 @@ TDeviceMemoryController::TDeviceMemoryController(TScanSession *session, TLogCont
     connect(m_session, &TScanSession::completed, this, &TDeviceMemoryController::OnRunCompleted);
     connect(m_log, &TLogController::drawingFinished, this, &TDeviceMemoryController::OnDrawingFinished);
     // Before the host actions' filter: the "not seen" line is no host.
-    m_w.MemoLog->viewport()->installEventFilter(this);
+    m_viewport = m_w.MemoLog->viewport();
+    m_viewport->installEventFilter(this);
 
-    const bool on = m_settings ? m_settings->ReadRegINI(QString::fromLatin1(RememberKey), true) : true;
+    const bool on = m_settings ? m_settings->ReadRegINI(QString::fromLatin1(kRememberDevicesSetting), true) : true;
     m_option->setChecked(on);
     SetEnabled(on);
     connect(m_option, &QCheckBox::toggled, this, [this](bool checked) {
         if (m_settings)
-            m_settings->SaveRegINI(QString::fromLatin1(RememberKey), checked);
+            m_settings->SaveRegINI(QString::fromLatin1(kRememberDevicesSetting), checked);
         SetEnabled(checked);
     });
 }
 
 TDeviceMemoryController::~TDeviceMemoryController()
 {
-    if (m_w.MemoLog)
-        m_w.MemoLog->viewport()->removeEventFilter(this);
+    // The window's widgets may be gone before this object is.
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     if (m_thread) {
         // A recording under way ends within the store's busy time-out.
         m_thread->quit();
@@ -153,8 +154,8 @@ bool TDeviceMemoryController::Enabled() const
 QString TDeviceMemoryController::StorePath() const
 {
     const QString chosen =
-        m_settings ? m_settings->ReadRegINI(QString::fromLatin1(StoreFileKey), QString()) : QString();
-    return chosen.isEmpty() ? DefaultDeviceStorePath() : chosen;
+        m_settings ? m_settings->ReadRegINI(QString::fromLatin1(kDevicesFileSetting), QString()) : QString();
+    return chosen.trimmed().isEmpty() ? DefaultDeviceStorePath() : chosen.trimmed();
 }
 
 void TDeviceMemoryController::SetEnabled(bool on)
@@ -261,6 +262,8 @@ void TDeviceMemoryController::OnRunCompleted()
 void TDeviceMemoryController::Redraw()
 {
     QTextEdit *log = m_w.MemoLog;
+    if (!log)
+        return;
     m_log->SavedCaretLine = log->textCursor().blockNumber();
     log->setUpdatesEnabled(false);
     m_log->RenderHostLog();
@@ -269,7 +272,7 @@ void TDeviceMemoryController::Redraw()
 void TDeviceMemoryController::OnDrawingFinished()
 {
     const QList<TNotSeenDevice> &notSeen = m_session->RunMarks().NotSeen;
-    if (notSeen.isEmpty())
+    if (notSeen.isEmpty() || !m_w.MemoLog)
         return;
     QTextCursor c(m_w.MemoLog->document());
     c.movePosition(QTextCursor::End);
@@ -282,17 +285,17 @@ void TDeviceMemoryController::OnDrawingFinished()
     f.setFontPointSize(9);
     f.setFontUnderline(true);
     f.setFontItalic(false);
-    c.insertText(NotSeenLineText(notSeen.size()) + QStringLiteral(" \u2013 click for the list"), f);
+    c.insertText(NotSeenText(int(notSeen.size())) + QStringLiteral(" \u2013 click for the list"), f);
     c.endEditBlock();
 }
 
 bool TDeviceMemoryController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_w.MemoLog && watched == m_w.MemoLog->viewport()
+    if (watched == m_viewport && m_w.MemoLog
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const auto *me = static_cast<QMouseEvent *>(event);
         const QTextBlock block = m_w.MemoLog->cursorForPosition(me->position().toPoint()).block();
-        if (block.isValid() && block.userState() == NotSeenLineState && block.next() == QTextBlock()) {
+        if (block.isValid() && block.userState() == NotSeenLineState && !block.next().isValid()) {
             if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
                 ShowNotSeenList();
             return true; // not a host: the host actions never see it

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTextEdit>
 
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ class TZtFormSR;
 // The window's widgets the device memory works with.
 struct TDeviceMemoryWidgets {
     QWidget *MainWindow = nullptr;
-    QTextEdit *MemoLog = nullptr;
+    QPointer<QTextEdit> MemoLog;
     QWidget *OptionsPage = nullptr; // the " Settings" tab: the option goes there
 };
 
@@ -114,6 +115,7 @@ private:
     QList<QAction *> m_menuEntries;
     QAction *m_notSeenEntry = nullptr;
     QPointer<QWidget> m_notSeenDialog;
+    QPointer<QWidget> m_viewport; // the log's, whose clicks are looked at first
 
     QThread *m_thread = nullptr;
     QObject *m_worker = nullptr;            // lives on m_thread

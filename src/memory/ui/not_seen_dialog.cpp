@@ -1,6 +1,7 @@
 #include "memory/ui/not_seen_dialog.h"
 
 #include "base/visible_text.h"
+#include "memory/device_records.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -13,7 +14,7 @@ TNotSeenDialog::TNotSeenDialog(const QList<TNotSeenDevice> &devices, QWidget *pa
     setObjectName(QStringLiteral("NotSeenDevices"));
     setWindowTitle(QStringLiteral("Known devices not seen this time"));
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(NotSeenLineText(devices.size()), this);
+    auto *heading = new QLabel(NotSeenText(int(devices.size())), this);
     heading->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
 
