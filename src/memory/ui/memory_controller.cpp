@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
+#include <QIcon>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
@@ -100,18 +101,22 @@ TDeviceMemoryController::TDeviceMemoryController(TScanSession *session, TLogCont
     // The host menu's entries.
     QMenu *pop = m_hostActions->pop();
     m_menuEntries << pop->addSeparator();
-    const auto add = [&](const QString &caption, const char *name, void (TDeviceMemoryController::*slot)()) {
-        QAction *a = pop->addAction(caption);
+    // Pictures drawn like the menu's others (tools/draw_icons).
+    const auto add = [&](const QString &caption, const char *name, void (TDeviceMemoryController::*slot)(),
+                         const char *picture) {
+        QAction *a = pop->addAction(QIcon(QStringLiteral(":/pictures/menu_%1.png").arg(QLatin1String(picture))), caption);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, slot);
         m_menuEntries << a;
         return a;
     };
-    add(QStringLiteral("Name this device\u2026"), "NameThisDevice1", &TDeviceMemoryController::NameSelectedDevice);
-    add(QStringLiteral("Forget this device"), "ForgetThisDevice1", &TDeviceMemoryController::ForgetSelectedDevice);
+    add(QStringLiteral("Name this device\u2026"), "NameThisDevice1", &TDeviceMemoryController::NameSelectedDevice,
+        "name_device");
+    add(QStringLiteral("Forget this device"), "ForgetThisDevice1", &TDeviceMemoryController::ForgetSelectedDevice,
+        "forget_device");
     m_notSeenEntry = add(QStringLiteral("Devices not seen this time\u2026"), "NotSeenDevices1",
-                         &TDeviceMemoryController::ShowNotSeenList);
-    add(QStringLiteral("Device history"), "DeviceHistory1", &TDeviceMemoryController::ShowHistory);
+                         &TDeviceMemoryController::ShowNotSeenList, "not_seen");
+    add(QStringLiteral("Device history"), "DeviceHistory1", &TDeviceMemoryController::ShowHistory, "device_history");
     connect(pop, &QMenu::aboutToShow, this,
             [this] { m_notSeenEntry->setEnabled(!m_session->RunMarks().NotSeen.isEmpty()); });
 
