@@ -4,6 +4,7 @@
 #include "base/visible_text.h"
 #include "memory/device_store.h"
 #include "memory/memory_settings.h"
+#include "memory/remember_run.h"
 #include "memory/run_recording.h"
 #include "scan/scan_session.h"
 
@@ -46,17 +47,17 @@ TConsoleMemory RememberScan(const TConsoleOptions &options, const TScanSession &
     const TMemorySettings settings = ReadMemorySettings();
     if (options.NoMemory || !settings.Remember)
         return memory;
-    memory.State = TMemoryState::Failed;
-    TDeviceStore store;
-    if (!OpenStore(store, StoreFile(options, settings), err))
-        return memory;
-    QString error;
+    const QString file = StoreFile(options, settings);
     const TRunRecord run = RunRecordOf(session, QString::fromLatin1(options.Preset ? options.Preset->CliName : ""));
-    if (!store.RecordRun(NetworkKeyOf(session), run, memory.Marks, &error)) {
-        err << error << "\n";
-        return memory;
-    }
-    memory.State = TMemoryState::Known;
+    TRememberResult result = RememberRun(file, NetworkKeyOf(session), run);
+    // One message: what failed and where the file is.
+    if (!result.Recorded)
+        err << result.Error << "\n";
+    else if (!result.SetAside.isEmpty())
+        err << "The device memory " << file << " was damaged: it was moved to " << result.SetAside
+            << " and a new one was started.\n";
+    memory.State = result.Recorded ? TMemoryState::Known : TMemoryState::Failed;
+    memory.Marks = std::move(result.Marks);
     return memory;
 }
 

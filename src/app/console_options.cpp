@@ -95,7 +95,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         QStringLiteral("Send no UPnP (SSDP) discovery request."));
     const QCommandLineOption ifaceOpt(QStringLiteral("interface"),
         QStringLiteral("Local IPv4 address of this computer to scan from (default: the first local "
-                       "address)."),
+                       "address); with --label or --devices, the one whose network is meant."),
         QStringLiteral("addr"));
     const QCommandLineOption saveScdOpt(QStringLiteral("save-scd"),
         QStringLiteral("With --scan: save the scan's rows as scan data (UTF-8) to FILE."), QStringLiteral("FILE"));
@@ -138,7 +138,8 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
                        ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, formatOpt, wakeOpt, sharesOpt,
                        dbOpt, noMemoryOpt, labelOpt, devicesOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
-                                 QStringLiteral("Scan target for --scan (may be empty)."),
+                                 QStringLiteral("Scan target for --scan (may be empty); the label's TEXT "
+                                                "for --label."),
                                  QStringLiteral("[TARGET]"));
     if (helpText)
         *helpText = parser.helpText();
