@@ -5,8 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The plain values the device memory takes and gives. Times are local times
-// with their offset; addresses are dotted IPv4 text; MACs are six upper-case
+// The plain values the device memory takes and gives. Times given back are
+// instants in UTC (show them with toLocalTime()); addresses are dotted IPv4 text; MACs are six upper-case
 // hex pairs joined by ":" (empty when not known).
 
 // One network as the memory tells it apart: the /24 of the scanned base

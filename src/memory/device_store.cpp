@@ -102,11 +102,13 @@ QString IdentityOf(const QString &mac, const QString &address)
     return QStringLiteral("ip:") + address.trimmed();
 }
 
+// Instants in UTC: a local time costs a time-zone look-up per value, and a
+// run reads thousands; they are shown in local time.
 QDateTime TimeOf(const QVariant &v)
 {
     if (v.isNull())
         return {};
-    return QDateTime::fromMSecsSinceEpoch(v.toLongLong()).toLocalTime();
+    return QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC);
 }
 
 // Qt binds a null string as NULL; text columns take "" instead.
@@ -132,9 +134,32 @@ struct TDeviceRow {
     int RunsSeen = 0;
 };
 
+// a.b.c.d as a number without a string made on the way (thousands per
+// run); 0 for other text.
+quint32 AddressKey(const QString &text)
+{
+    quint32 key = 0, part = 0;
+    int parts = 0, digits = 0;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            part = part * 10 + quint32(c.unicode() - u'0');
+            if (++digits > 3 || part > 255)
+                return 0;
+        } else if (c == u'.' && digits > 0 && parts < 3) {
+            key = (key << 8) | part;
+            part = 0;
+            digits = 0;
+            ++parts;
+        } else {
+            return 0;
+        }
+    }
+    return parts == 3 && digits > 0 ? (key << 8) | part : 0;
+}
+
 bool ByAddress(const QString &a, const QString &b)
 {
-    const quint32 ka = IpToHostKey(a), kb = IpToHostKey(b);
+    const quint32 ka = AddressKey(a), kb = AddressKey(b);
     return ka != kb ? ka < kb : a < b;
 }
 
@@ -512,11 +537,20 @@ TRunMarks ComputeMarks(const QHash<QString, TDeviceRow> &known, const TRunRecord
         marks.Hosts << m;
     }
     const QSet<quint32> scanned(run.Scanned.cbegin(), run.Scanned.cend());
+    QList<QPair<quint32, const TDeviceRow *>> gone;
     for (const TDeviceRow &r : known) {
         if (seen.contains(r.Identity) || !r.FirstSeen.isValid())
             continue;
-        if (!scanned.contains(IpToHostKey(r.LastAddress)))
-            continue;
+        const quint32 key = AddressKey(r.LastAddress);
+        if (scanned.contains(key))
+            gone.append({key, &r});
+    }
+    std::sort(gone.begin(), gone.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second->LastAddress < b.second->LastAddress;
+    });
+    marks.Gone.reserve(gone.size());
+    for (const auto &p : gone) {
+        const TDeviceRow &r = *p.second;
         TGoneDevice g;
         if (r.Identity.startsWith(QLatin1String("mac:")))
             g.MAC = r.MAC;
@@ -526,8 +560,6 @@ TRunMarks ComputeMarks(const QHash<QString, TDeviceRow> &known, const TRunRecord
         g.Label = r.Label;
         marks.Gone << g;
     }
-    std::sort(marks.Gone.begin(), marks.Gone.end(),
-              [](const TGoneDevice &a, const TGoneDevice &b) { return ByAddress(a.LastAddress, b.LastAddress); });
     return marks;
 }
 
@@ -685,7 +717,7 @@ bool TDeviceStore::RecordRun(const TNetworkKey &network, const TRunRecord &run, 
     Prune(&w, QDateTime::currentDateTime().addDays(-kKeepDays).toMSecsSinceEpoch());
     if (!End(w.Ok(), error, what))
         return false;
-    marks = computed;
+    marks = std::move(computed);
     return true;
 }
 

@@ -30,6 +30,7 @@ private slots:
     void unusablePlaces();
     void privateFiles();
     void twoWritersLoseNoRun();
+    void lockedPastTimeOut();
     void oldHistoryPruned();
     void historyStrip();
     void historyPageEscapes();
@@ -486,6 +487,34 @@ void TstDeviceStore::twoWritersLoseNoRun()
     QCOMPARE(Count("SELECT count(*) FROM runs"), 50);
     QCOMPARE(Count("SELECT count(*) FROM sightings"), 50 * 50);
     QCOMPARE(Count("SELECT count(*) FROM networks"), 1);
+}
+
+// Another program holding the write lock past the busy time-out costs this
+// run its memory, with a message that names the file, and nothing else.
+void TstDeviceStore::lockedPastTimeOut()
+{
+    TDeviceStore store;
+    QVERIFY(store.Open(Path()));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        other.setDatabaseName(Path());
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        TRunMarks marks;
+        QString error;
+        QVERIFY(!store.RecordRun(m_home, Run({Host("192.168.1.5", "00:AA:00:00:00:05")}), marks, &error));
+        QCOMPARE(store.LastFault(), TDeviceStore::TFault::Busy);
+        QVERIFY2(error.contains(Path()) && error.contains(QStringLiteral("locked")), qPrintable(error));
+        QVERIFY(marks.Hosts.isEmpty());
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        // The lock gone, the next run is remembered (the first was not).
+        QVERIFY(store.RecordRun(m_home, Run({Host("192.168.1.5", "00:AA:00:00:00:05")}), marks, &error));
+        QVERIFY(marks.Hosts[0].New);
+        hold.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
 }
 
 void TstDeviceStore::oldHistoryPruned()
