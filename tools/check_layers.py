@@ -10,7 +10,8 @@ project headers of its own layer or a lower one, never widget code
     net       QtCore, QtNetwork      (platform, base)
     results   QtCore, QtNetwork      (net, platform, base)
     scan      QtCore, QtNetwork      (results, net, platform, base)
-    reports   QtCore, QtNetwork      (scan, results, net, platform, base)
+    memory    QtCore, QtNetwork, QtSql (scan and below: the device memory)
+    reports   QtCore, QtNetwork      (memory, scan, results, net, platform, base)
     app       QtCore, QtNetwork      (every layer above: the program entry and console mode)
 
 Widget code follows the same order. A controller in src/<area>/ui may
@@ -26,10 +27,10 @@ import os
 import re
 import sys
 
-LAYERS = ['base', 'platform', 'net', 'results', 'scan', 'reports', 'app']
+LAYERS = ['base', 'platform', 'net', 'results', 'scan', 'memory', 'reports', 'app']
 KIT = 'widgets'
 KIT_ENGINE = {'base', 'platform'}
-QT_ALLOWED = {'base': {'QtCore'}}
+QT_ALLOWED = {'base': {'QtCore'}, 'memory': {'QtCore', 'QtNetwork', 'QtSql'}}
 QT_ENGINE = {'QtCore', 'QtNetwork'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

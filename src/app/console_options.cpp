@@ -16,10 +16,12 @@ QString PresetNames()
 }
 
 // The options that only make sense with --scan.
-const QStringList kScanOnly = {QStringLiteral("preset"),    QStringLiteral("full"),
-                               QStringLiteral("hide-arp"),  QStringLiteral("no-upnp"),
-                               QStringLiteral("interface"), QStringLiteral("save-scd"),
+const QStringList kScanOnly = {QStringLiteral("preset"),   QStringLiteral("full"),
+                               QStringLiteral("hide-arp"), QStringLiteral("no-upnp"),
+                               QStringLiteral("save-scd"), QStringLiteral("no-memory"),
                                QStringLiteral("rate")};
+// The options of the device memory's own actions as well.
+const QStringList kMemoryToo = {QStringLiteral("interface"), QStringLiteral("db")};
 // The options that print or save host rows: with --scan or --load-scd.
 const QStringList kRowsOnly = {QStringLiteral("show-macs"), QStringLiteral("hide-randomized"),
                                QStringLiteral("save-htmx"), QStringLiteral("format")};
@@ -62,8 +64,13 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         "--format json or csv prints the hosts for scripts instead (see man dovevezover).\n"
         "Files are replaced as a whole: a failed save leaves an existing file as it was.\n"
         "Control characters in names are printed as \\xHH (text and csv).\n"
-        "Reads and changes no settings or other records of the window; probes no address\n"
-        "beyond the target (MACs come from the ARP table as the scan's probes leave it).\n"
+        "Reads no settings but the device memory's (remember_devices, devices_file) and changes\n"
+        "none; probes no address beyond the target (MACs come from the ARP table as the scan's\n"
+        "probes leave it).\n"
+        "Each scan is remembered in the device memory (see --db): a host seen for the first time\n"
+        "on its network is marked NEW, a device that moved \"was .23\", a label is shown in\n"
+        "quotes, and a last line counts the known devices not seen this time. A store that\n"
+        "fails costs only the memory: the scan is printed in full, with a message on stderr.\n"
         "Exit codes: 0 done, 1 a file or the system failed (--shares: nothing could be listed),\n"
         "2 bad usage or target (also an unknown option, an --interface of another computer,\n"
         "a multicast or broadcast target); a scan stopped by SIGINT (Ctrl+C) or SIGTERM prints\n"
@@ -99,7 +106,7 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         QStringLiteral("Send no UPnP (SSDP) discovery request."));
     const QCommandLineOption ifaceOpt(QStringLiteral("interface"),
         QStringLiteral("Local IPv4 address of this computer to scan from (default: the first local "
-                       "address)."),
+                       "address); with --label or --devices, the one whose network is meant."),
         QStringLiteral("addr"));
     const QCommandLineOption saveScdOpt(QStringLiteral("save-scd"),
         QStringLiteral("With --scan: save the scan's rows as scan data (UTF-8) to FILE."), QStringLiteral("FILE"));
@@ -124,10 +131,26 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
                        "summary; the default), json (one document: the run and its hosts) or csv (a header "
                        "line, then one line per host). UTF-8; only the results go to standard output."),
         QStringLiteral("text|json|csv"), QStringLiteral("text"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+        QStringLiteral("The device memory's file (default: the setting devices_file, else "
+                       "$XDG_DATA_HOME/dovevezover/devices.sqlite)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noMemoryOpt(QStringLiteral("no-memory"),
+        QStringLiteral("With --scan: remember nothing of this scan and print it without the memory's "
+                       "marks (as does the setting remember_devices=0)."));
+    const QCommandLineOption labelOpt(QStringLiteral("label"),
+        QStringLiteral("Name the device with this MAC (or, known by its address, this IP) on the "
+                       "network of --interface with the positional TEXT; \"\" clears the name."),
+        QStringLiteral("MAC|IP"));
+    const QCommandLineOption devicesOpt(QStringLiteral("devices"),
+        QStringLiteral("List the known devices of the network of --interface (with --format json "
+                       "or csv for scripts)."));
     parser.addOptions({scanOpt, rateOpt, presetOpt, fullOpt, macsOpt, hideRandOpt, hideArpOpt, noUpnpOpt,
-                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, formatOpt, wakeOpt, sharesOpt});
+                       ifaceOpt, saveScdOpt, saveHtmxOpt, loadScdOpt, formatOpt, wakeOpt, sharesOpt,
+                       dbOpt, noMemoryOpt, labelOpt, devicesOpt});
     parser.addPositionalArgument(QStringLiteral("TARGET"),
-                                 QStringLiteral("Scan target for --scan (may be empty)."),
+                                 QStringLiteral("Scan target for --scan (may be empty); the label's TEXT "
+                                                "for --label."),
                                  QStringLiteral("[TARGET]"));
     if (helpText)
         *helpText = parser.helpText();
@@ -150,8 +173,10 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
     const bool wake = parser.isSet(wakeOpt);
     const bool load = parser.isSet(loadScdOpt);
     const bool shares = parser.isSet(sharesOpt);
-    if (int(scan) + int(wake) + int(load) + int(shares) > 1) {
-        error = QStringLiteral("--scan, --load-scd, --wake and --shares cannot be used together.");
+    const bool label = parser.isSet(labelOpt);
+    const bool devices = parser.isSet(devicesOpt);
+    if (int(scan) + int(wake) + int(load) + int(shares) + int(label) + int(devices) > 1) {
+        error = QStringLiteral("--scan, --load-scd, --wake, --shares, --label and --devices cannot be used together.");
         return false;
     }
     if (!scan) {
@@ -161,21 +186,32 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
                 return false;
             }
         }
+        if (!label && !devices) {
+            for (const QString &name : kMemoryToo) {
+                if (parser.isSet(name)) {
+                    error = QStringLiteral("--%1 goes with --scan, --label or --devices.").arg(name);
+                    return false;
+                }
+            }
+        }
         if (!load) {
             for (const QString &name : kRowsOnly) {
+                // --devices prints in any of the forms too.
+                if (devices && name == QLatin1String("format"))
+                    continue;
                 if (parser.isSet(name)) {
                     error = QStringLiteral("--%1 goes with --scan or --load-scd.").arg(name);
                     return false;
                 }
             }
         }
-        if (!parser.positionalArguments().isEmpty()) {
+        if (!label && !parser.positionalArguments().isEmpty()) {
             error = QStringLiteral("A target goes with --scan: %1").arg(parser.positionalArguments().join(u' '));
             return false;
         }
     }
     // A file option given with an empty name is a mistake, not "no file".
-    for (const QCommandLineOption *file : {&saveScdOpt, &saveHtmxOpt, &loadScdOpt}) {
+    for (const QCommandLineOption *file : {&saveScdOpt, &saveHtmxOpt, &loadScdOpt, &dbOpt}) {
         if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
             error = QStringLiteral("--%1 needs a file name.").arg(file->names().first());
             return false;
@@ -194,6 +230,14 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
             error = QStringLiteral("Unknown format: %1 (text|json|csv).").arg(parser.value(formatOpt));
             return false;
         }
+    }
+    options.DbFile = parser.value(dbOpt);
+    options.NoMemory = parser.isSet(noMemoryOpt);
+    options.Interface = parser.value(ifaceOpt).trimmed();
+    if (parser.isSet(ifaceOpt) && !IsValidIPv4(options.Interface)) {
+        error = QStringLiteral("Invalid --interface: %1 (expected an IPv4 address such as 192.168.1.20).")
+                    .arg(parser.value(ifaceOpt));
+        return false;
     }
     options.SaveScd = parser.value(saveScdOpt);
     options.SaveHtmx = parser.value(saveHtmxOpt);
@@ -221,13 +265,34 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
         }
         return true;
     }
+    if (label) {
+        options.Action = TConsoleOptions::TAction::Label;
+        options.LabelDevice = parser.value(labelOpt).trimmed();
+        if (!IsMacAddressText(options.LabelDevice) && !IsValidIPv4(options.LabelDevice)) {
+            error = QStringLiteral("Invalid --label device: %1 (expected a MAC such as 00:11:22:33:44:55 "
+                                   "or an IPv4 address).")
+                        .arg(parser.value(labelOpt));
+            return false;
+        }
+        if (parser.positionalArguments().size() != 1) {
+            error = QStringLiteral("--label needs exactly one TEXT (\"\" clears the label).");
+            return false;
+        }
+        options.LabelText = parser.positionalArguments().first();
+        return true;
+    }
+    if (devices) {
+        options.Action = TConsoleOptions::TAction::Devices;
+        return true;
+    }
     if (load) {
         options.Action = TConsoleOptions::TAction::LoadScanData;
         options.LoadScd = parser.value(loadScdOpt);
         return true;
     }
     if (!scan) {
-        error = QStringLiteral("Nothing to do: give --scan [TARGET], --load-scd FILE, --wake MAC or --shares IP.");
+        error = QStringLiteral("Nothing to do: give --scan [TARGET], --load-scd FILE, --wake MAC, --shares IP, "
+                               "--label MAC|IP TEXT or --devices.");
         return false;
     }
 
@@ -237,12 +302,6 @@ bool ParseConsoleOptions(const QStringList &args, TConsoleOptions &options, QStr
             options.Preset = &p;
     if (!options.Preset) {
         error = QStringLiteral("Unknown preset: %1 (%2).").arg(parser.value(presetOpt), PresetNames());
-        return false;
-    }
-    options.Interface = parser.value(ifaceOpt).trimmed();
-    if (parser.isSet(ifaceOpt) && !IsValidIPv4(options.Interface)) {
-        error = QStringLiteral("Invalid --interface: %1 (expected an IPv4 address such as 192.168.1.20).")
-                    .arg(parser.value(ifaceOpt));
         return false;
     }
     options.Target = parser.positionalArguments().join(u' ');

@@ -12,7 +12,7 @@ enum class TOutputFormat { Text, Json, Csv };
 
 // The console mode's command line, checked before anything is sent.
 struct TConsoleOptions {
-    enum class TAction { Help, Version, Scan, Wake, LoadScanData, Shares };
+    enum class TAction { Help, Version, Scan, Wake, LoadScanData, Shares, Label, Devices };
     TAction Action = TAction::Help;
     QString Target; // --scan's target text (may be empty: the whole /24)
     const TSpeedPreset *Preset = nullptr;
@@ -29,6 +29,12 @@ struct TConsoleOptions {
     QString SaveHtmx; // --save-htmx: the report goes there (with --scan or --load-scd)
     QString SharesIP; // --shares: the host whose shared folders are listed
     TOutputFormat Format = TOutputFormat::Text;
+    // The device memory: its file (empty: the setting's or the default),
+    // off for this scan, and the device --label names with its new label.
+    QString DbFile;
+    bool NoMemory = false;
+    QString LabelDevice;
+    QString LabelText;
 };
 
 // Exit codes of the console mode.

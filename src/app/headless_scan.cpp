@@ -1,6 +1,7 @@
 #include "app/headless_scan.h"
 
 #include "app/app_version.h"
+#include "app/console_memory.h"
 #include "app/console_options.h"
 #include "app/program_name.h"
 #include "app/script_results.h"
@@ -66,12 +67,13 @@ int RunWake(const QString &mac, QTextStream &err)
     return kExitDone;
 }
 
-// The drawn rows and the summary's start; the caller ends the line.
-QString LogText(const TComposedLog &log)
+// The drawn rows (with the device memory's marks) and the summary's start;
+// the caller ends the line.
+QString LogText(const TComposedLog &log, const TConsoleMemory &memory = {})
 {
     QString text;
     for (const TLogLine &line : log.Lines)
-        text += ConsoleLine(line) + u'\n';
+        text += ConsoleLine(line) + ConsoleMarks(memory, line.IP) + u'\n';
     return text + QStringLiteral("Hosts: %1").arg(log.Lines.size());
 }
 
@@ -102,10 +104,16 @@ int SaveFiles(const TConsoleOptions &options, const TScanSession &session, QText
 // The rows as a document or table for scripts (nothing else goes to
 // standard output), then the files asked for, which are saved even when
 // standard output is gone.
-int PrintForScripts(const TConsoleOptions &options, const TRunDescription &description,
-                    TScanSession &session, const TComposedLog &log, QTextStream &err)
+int PrintForScripts(const TConsoleOptions &options, TRunDescription description,
+                    TScanSession &session, const TComposedLog &log, QTextStream &err,
+                    const TConsoleMemory &memory = {})
 {
-    const QList<THostRecord> hosts = HostRecords(session.HostList(), log, session.UPnP().UPnPDevices);
+    QList<THostRecord> hosts = HostRecords(session.HostList(), log, session.UPnP().UPnPDevices);
+    description.Memory = memory.State;
+    description.Gone = memory.Marks.Gone;
+    for (THostRecord &h : hosts)
+        if (const THostMark *m = memory.Marks.MarkFor(h.Address))
+            h.Mark = *m;
     const bool printed = WriteStandardOutput(FormattedResults(options.Format, description, hosts));
     if (!printed)
         err << "The results could not be written to standard output.\n";
@@ -161,15 +169,17 @@ int Report(const TConsoleOptions &options, TScanSession &session, double seconds
 {
     session.FinishResults();
     const TComposedLog log = session.ComposeLog(options.ShowMacs, options.HideRandomized);
+    const TConsoleMemory memory = RememberScan(options, session, err);
     if (options.Format != TOutputFormat::Text)
         return PrintForScripts(options,
                                ScanRunDescription(session, QString::fromLatin1(options.Preset->CliName),
                                                   seconds, log.HiddenRandomCount),
-                               session, log, err);
-    QString text = LogText(log) + QStringLiteral("   ") + session.ScanRangeText()
+                               session, log, err, memory);
+    QString text = LogText(log, memory) + QStringLiteral("   ") + session.ScanRangeText()
         + QStringLiteral("   time: ") + FormatElapsed(session.LastElapsedSeconds()) + HiddenText(log);
     if (session.LastRunStopped())
         text += QStringLiteral("Scan stopped: the hosts found before the stop are listed.\n");
+    text += ConsoleGoneText(memory);
     const int printed = PrintResults(text, err);
     const int saved = SaveFiles(options, session, err);
     return printed != kExitDone ? printed : saved;
@@ -238,6 +248,27 @@ private:
     QElapsedTimer m_clock;
     QElapsedTimer m_shown;
 };
+
+// The address --label and --devices name a network by: --interface, which
+// must be this computer's, or the first local address. Empty after a
+// message when there is none.
+QString MemoryInterface(const TConsoleOptions &options, QTextStream &err, int &exitCode)
+{
+    const TZtUDPS udps;
+    if (!options.Interface.isEmpty() && !IsAddressOfThisComputer(options.Interface)) {
+        err << "--interface " << options.Interface
+            << " is not an address of this computer (give one of its own IPv4 addresses).\n";
+        exitCode = kExitUsage;
+        return {};
+    }
+    const QString ip = options.Interface.isEmpty() ? FirstLocalAddress(udps) : options.Interface;
+    if (ip.isEmpty()) {
+        err << "No local IPv4 address: the network of the known devices is that of a local address "
+               "(is a network connected?).\n";
+        exitCode = kExitFailure;
+    }
+    return ip;
+}
 
 int RunScan(const TConsoleOptions &options, QTextStream &err)
 {
@@ -357,6 +388,15 @@ int RunHeadless(int &argc, char **argv)
         return RunLoad(options, err);
     case TConsoleOptions::TAction::Shares:
         return RunShares(options.SharesIP, err);
+    case TConsoleOptions::TAction::Label:
+    case TConsoleOptions::TAction::Devices: {
+        int exitCode = kExitDone;
+        const QString ip = MemoryInterface(options, err, exitCode);
+        if (ip.isEmpty())
+            return exitCode;
+        return options.Action == TConsoleOptions::TAction::Label ? RunLabel(options, ip, err)
+                                                                 : RunDevices(options, ip, err);
+    }
     case TConsoleOptions::TAction::Scan:
         break;
     }

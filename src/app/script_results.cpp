@@ -59,7 +59,7 @@ QByteArray FormattedResults(TOutputFormat format, const TRunDescription &run,
     case TOutputFormat::Json:
         return ResultsJson(run, hosts);
     case TOutputFormat::Csv:
-        return ResultsCsv(hosts);
+        return ResultsCsv(hosts, run.Memory);
     case TOutputFormat::Text:
         break;
     }

@@ -1,6 +1,7 @@
 #include "reports/html_report.h"
 
 #include "base/text_file.h"
+#include "memory/device_records.h"
 #include "results/vendor_table.h"
 #include "scan/scan_session.h"
 
@@ -28,6 +29,13 @@ const char *const kStyle[] = {
     ".macinfo { color: #E67E22; }",
     ".ha { color: #ff0080; font-weight: bold; text-decoration: underline; }",
     ".emoji { text-align: center; width: 32px; }",
+};
+
+// Only pages with the device memory's marks have these.
+const char *const kMarkStyle[] = {
+    ".label { color: #8e44ad; font-weight: normal; }",
+    ".new { color: #fff; background: #e67e22; border-radius: 3px; padding: 0 4px; font-size: 11px; font-weight: bold; }",
+    ".was { color: #6c757d; font-weight: normal; font-style: italic; }",
 };
 
 constexpr int kMiniTableColumns = 6;
@@ -109,6 +117,18 @@ void AppendHost(QStringList &out, const THostRow &row, const THtmlReportData &d)
         nameCell = HtmlEscape(n);
     }
 
+    if (!d.Marks.IsEmpty()) {
+        const TLineMark mark = d.Marks.Hosts.value(a.trimmed());
+        if (!mark.Label.isEmpty())
+            nameCell += QStringLiteral(" <span class=\"label\">\u201C") + HtmlEscape(mark.Label)
+                + QStringLiteral("\u201D</span>");
+        if (mark.New)
+            nameCell += QStringLiteral(" <span class=\"new\">") + QLatin1String(NewMarkText) + QStringLiteral("</span>");
+        if (!mark.PreviousAddress.isEmpty())
+            nameCell += QStringLiteral(" <span class=\"was\">(")
+                + HtmlEscape(WasAddressText(a.trimmed(), mark.PreviousAddress)) + QStringLiteral(")</span>");
+    }
+
     const QString em = HtmlEscape(m);
     out << QStringLiteral("<tr>");
     out << QStringLiteral("<td class=\"ip\">") + ea + QStringLiteral("</td>");
@@ -119,6 +139,24 @@ void AppendHost(QStringList &out, const THostRow &row, const THtmlReportData &d)
     out << QStringLiteral("<td class=\"") + deviceClass + QStringLiteral("\">") + HtmlEscape(device)
             + QStringLiteral("</td>");
     out << QStringLiteral("</tr>");
+}
+
+// The known devices the run did not see: a line that counts them and, when
+// there are any, their last name, address and sighting.
+void AppendNotSeen(QStringList &out, const QList<TNotSeenDevice> &notSeen)
+{
+    out << QStringLiteral("<p class=\"range\">") + HtmlEscape(NotSeenText(int(notSeen.size()))) + QStringLiteral("</p>");
+    if (notSeen.isEmpty())
+        return;
+    out << QStringLiteral("<table>");
+    out << QStringLiteral("<tr><th>Last IP</th><th>Last name</th><th>Label</th><th>MAC</th><th>Last seen</th></tr>");
+    for (const TNotSeenDevice &g : notSeen) {
+        out << QStringLiteral("<tr><td class=\"ip\">") + HtmlEscape(g.LastAddress) + QStringLiteral("</td><td class=\"host\">")
+                + HtmlEscape(g.LastName) + QStringLiteral("</td><td class=\"label\">") + HtmlEscape(g.Label)
+                + QStringLiteral("</td><td class=\"mac\">") + HtmlEscape(g.MAC) + QStringLiteral("</td><td>")
+                + HtmlEscape(SeenTimeText(g.LastSeen)) + QStringLiteral("</td></tr>");
+    }
+    out << QStringLiteral("</table>");
 }
 
 } // namespace
@@ -133,6 +171,7 @@ THtmlReportData HtmlReportData(const TScanSession &session)
     d.LastScanList = session.LastScanList();
     d.PcMAC = session.PcMAC();
     d.Vendors = &session.Vendors();
+    d.Marks = session.RunMarks();
     return d;
 }
 
@@ -174,6 +213,9 @@ QStringList HtmlReportLines(const THtmlReportData &data)
     out << QStringLiteral("<style>");
     for (const char *line : kStyle)
         out << QString::fromLatin1(line);
+    if (!data.Marks.IsEmpty())
+        for (const char *line : kMarkStyle)
+            out << QString::fromLatin1(line);
     out << QStringLiteral("</style>");
     out << QStringLiteral("</head><body>");
     AppendHeading(out, data);
@@ -185,6 +227,8 @@ QStringList HtmlReportLines(const THtmlReportData &data)
             AppendHost(out, row, data);
     }
     out << QStringLiteral("</table>");
+    if (!data.Marks.NotSeen.isEmpty())
+        AppendNotSeen(out, data.Marks.NotSeen);
     out << QStringLiteral("</body></html>");
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/host_row.h"
+#include "results/host_mark.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ struct THtmlReportData {
     QStringList LastScanList;
     QString PcMAC; // the PC's own MAC, twelve hex digits: its row gets the computer icon
     const TMacVendorTable *Vendors = nullptr; // the device column; none: only the randomized note
+    // The device memory's marks; empty: the page as without the memory.
+    TShownMarks Marks;
 };
 
 // The report data of a session as it stands.
@@ -31,7 +34,9 @@ QString HtmlEscape(const QString &text);
 
 // The page, one piece of markup per line: the 17 style lines, the heading
 // of the scan's kind, a list scan's address table, and seven lines per host
-// row of at least five columns.
+// row of at least five columns. With marks, the name cells carry them as
+// text, three style lines more come before, and the known devices the run
+// did not see follow the table.
 QStringList HtmlReportLines(const THtmlReportData &data);
 
 // Writes the page as UTF-8 with a byte-order mark, CR LF after every line,

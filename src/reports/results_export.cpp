@@ -45,6 +45,33 @@ QJsonValue TextOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+QJsonValue TimeOrNull(const QDateTime &t)
+{
+    return t.isValid() ? QJsonValue(IsoTimeText(t)) : QJsonValue(QJsonValue::Null);
+}
+
+// The device memory's fields of a host: null when its store failed.
+void InsertMark(QJsonObject &o, TMemoryState memory, const THostMark &m)
+{
+    const bool known = memory == TMemoryState::Known;
+    o.insert(QStringLiteral("first_seen"), known ? TimeOrNull(m.FirstSeen) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("last_seen"), known ? TimeOrNull(m.LastSeen) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("new"), known ? QJsonValue(m.New) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("previous_address"), known ? TextOrNull(m.PreviousAddress) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("label"), known ? TextOrNull(m.Label) : QJsonValue(QJsonValue::Null));
+}
+
+QJsonObject GoneObject(const TGoneDevice &g)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("mac"), TextOrNull(g.MAC));
+    o.insert(QStringLiteral("last_address"), g.LastAddress);
+    o.insert(QStringLiteral("last_name"), g.LastName);
+    o.insert(QStringLiteral("last_seen"), TimeOrNull(g.LastSeen));
+    o.insert(QStringLiteral("label"), TextOrNull(g.Label));
+    return o;
+}
+
 QJsonValue CountOrNull(int n)
 {
     return n < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(n);
@@ -99,6 +126,8 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
         } else {
             o.insert(QStringLiteral("upnp"), QJsonValue(QJsonValue::Null));
         }
+        if (run.Memory != TMemoryState::Off)
+            InsertMark(o, run.Memory, h.Mark);
         list.append(o);
     }
 
@@ -117,6 +146,13 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
     root.insert(QStringLiteral("counts"), counts);
     root.insert(QStringLiteral("hosts"), list);
     root.insert(QStringLiteral("stopped"), run.Stopped);
+    if (run.Memory != TMemoryState::Off) {
+        QJsonArray gone;
+        for (const TGoneDevice &g : run.Gone)
+            gone.append(GoneObject(g));
+        root.insert(QStringLiteral("gone"), run.Memory == TMemoryState::Known ? QJsonValue(gone)
+                                                                               : QJsonValue(QJsonValue::Null));
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -162,12 +198,15 @@ QString CsvFlag(bool b)
 
 } // namespace
 
-QByteArray ResultsCsv(const QList<THostRecord> &hosts)
+QByteArray ResultsCsv(const QList<THostRecord> &hosts, TMemoryState memory)
 {
     QStringList lines;
-    lines << QStringLiteral("address,name,stored_name,mac,vendor,randomized_mac,home_assistant,"
-                            "web_server,no_reply,arp_only,upnp_friendly_name,upnp_manufacturer,"
-                            "upnp_model");
+    QString header = QStringLiteral("address,name,stored_name,mac,vendor,randomized_mac,home_assistant,"
+                                    "web_server,no_reply,arp_only,upnp_friendly_name,upnp_manufacturer,"
+                                    "upnp_model");
+    if (memory != TMemoryState::Off)
+        header += QStringLiteral(",first_seen,last_seen,new,previous_address,label");
+    lines << header;
     for (const THostRecord &h : hosts) {
         const QStringList fields{CsvField(h.Address),          CsvField(h.Name),
                                  CsvField(h.StoredName),       CsvField(h.MAC),
@@ -176,7 +215,49 @@ QByteArray ResultsCsv(const QList<THostRecord> &hosts)
                                  CsvFlag(h.NoReply),           CsvFlag(h.ArpOnly),
                                  CsvField(h.UPnPFriendlyName), CsvField(h.UPnPManufacturer),
                                  CsvField(h.UPnPModel)};
-        lines << fields.join(u',');
+        QString line = fields.join(u',');
+        if (memory == TMemoryState::Known) {
+            line += u',' + IsoTimeText(h.Mark.FirstSeen) + u',' + IsoTimeText(h.Mark.LastSeen) + u','
+                + CsvFlag(h.Mark.New) + u',' + CsvField(h.Mark.PreviousAddress) + u',' + CsvField(h.Mark.Label);
+        } else if (memory == TMemoryState::Failed) {
+            line += QStringLiteral(",,,,,");
+        }
+        lines << line;
     }
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+QByteArray DevicesJson(const TDeviceHistory &history)
+{
+    QJsonObject network;
+    network.insert(QStringLiteral("prefix"), history.Network.Prefix);
+    network.insert(QStringLiteral("router_mac"), TextOrNull(history.Network.RouterMAC));
+    QJsonArray devices;
+    for (const TKnownDevice &d : history.Devices) {
+        QJsonObject o;
+        o.insert(QStringLiteral("mac"), TextOrNull(d.MAC));
+        o.insert(QStringLiteral("label"), TextOrNull(d.Label));
+        o.insert(QStringLiteral("first_seen"), TimeOrNull(d.FirstSeen));
+        o.insert(QStringLiteral("last_seen"), TimeOrNull(d.LastSeen));
+        o.insert(QStringLiteral("last_address"), TextOrNull(d.LastAddress));
+        o.insert(QStringLiteral("last_name"), TextOrNull(d.LastName));
+        o.insert(QStringLiteral("runs_seen"), d.RunsSeen);
+        devices.append(o);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("program"), QStringLiteral("Do VE Vezover"));
+    root.insert(QStringLiteral("network"), network);
+    root.insert(QStringLiteral("devices"), devices);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QByteArray DevicesCsv(const TDeviceHistory &history)
+{
+    QStringList lines{QStringLiteral("mac,label,first_seen,last_seen,last_address,last_name,runs_seen")};
+    for (const TKnownDevice &d : history.Devices)
+        lines << QStringList{CsvField(d.MAC),          CsvField(d.Label),       IsoTimeText(d.FirstSeen),
+                             IsoTimeText(d.LastSeen),  CsvField(d.LastAddress), CsvField(d.LastName),
+                             QString::number(d.RunsSeen)}
+                     .join(u',');
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }

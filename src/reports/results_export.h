@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/host_row.h"
+#include "memory/device_records.h"
 #include "net/upnp_info.h"
 #include "results/host_line.h"
 
@@ -29,7 +30,12 @@ struct THostRecord {
     QString UPnPFriendlyName;
     QString UPnPManufacturer;
     QString UPnPModel;
+    THostMark Mark; // the device memory's, when TRunDescription::Memory is Known
 };
+
+// What the device memory adds to the results: nothing (off: the results
+// are as without it), its fields as null (its store failed), or its marks.
+enum class TMemoryState { Off, Failed, Known };
 
 // Where the results came from. What does not apply to a run (a loaded file
 // has no interface, preset, start or duration) is written as null.
@@ -47,6 +53,8 @@ struct TRunDescription {
     int HiddenRandomized = 0;
     // The run was stopped before every address was probed ("stopped").
     bool Stopped = false;
+    TMemoryState Memory = TMemoryState::Off;
+    QList<TGoneDevice> Gone; // known devices the run did not see
 };
 
 // The drawn lines of a composed log as records (rows hidden from the log are
@@ -62,4 +70,11 @@ QByteArray ResultsJson(const TRunDescription &run, const QList<THostRecord> &hos
 // field starting with "=", "+", "-", "@", Tab or CR starts with "'" instead,
 // so that a spreadsheet shows it as text rather than running it; control
 // characters are written as "\xHH" (WithVisibleControls).
-QByteArray ResultsCsv(const QList<THostRecord> &hosts);
+// With the device memory on, its columns follow today's: first_seen,
+// last_seen, new, previous_address, label (empty when its store failed).
+QByteArray ResultsCsv(const QList<THostRecord> &hosts, TMemoryState memory = TMemoryState::Off);
+
+// The known devices of a network for scripts: JSON
+// {"network": {...}, "devices": [...]} and CSV with one line per device.
+QByteArray DevicesJson(const TDeviceHistory &history);
+QByteArray DevicesCsv(const TDeviceHistory &history);

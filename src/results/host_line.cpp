@@ -1,5 +1,6 @@
 #include "results/host_line.h"
 
+#include "base/visible_text.h"
 #include "results/vendor_table.h"
 
 namespace {
@@ -7,6 +8,9 @@ namespace {
 constexpr int kTextSize = 12;  // the log's font
 constexpr int kSmallSize = 9;  // numbers, MACs, vendors; what the icon snippets leave in effect
 constexpr quint32 kSnippetColour = 0x80FF80; // \cf1 of the icon snippets
+constexpr quint32 kLabelColour = 0xFFB347;   // the user's name beside the discovered one
+constexpr quint32 kNewColour = 0xFFD82A;     // the word after the new device's picture
+constexpr quint32 kWasColour = 0xC8A0FF;     // where a moved device was before
 
 } // namespace
 
@@ -28,6 +32,9 @@ const QString &IconText(const char *name)
     static const QString heart = QString::fromLatin1(IconHeart);
     static const QString web = QString::fromLatin1(IconWeb);
     static const QString chevron = QString::fromLatin1(IconChevron);
+    static const QString fresh = QString::fromLatin1(IconNew);
+    if (name == IconNew)
+        return fresh;
     if (name == IconMonitor)
         return monitor;
     if (name == IconHeart)
@@ -77,7 +84,7 @@ bool THostLogComposer::ComposeLine(THostList &rows, qsizetype j, TLogLine &line)
     line.IP = ip;
     line.RowIndex = int(j);
     QList<TLogSegment> &seg = line.Segments;
-    seg.reserve(7);
+    seg.reserve(options.Marks.isEmpty() ? 7 : 12);
 
     seg << TLogSegment::MakeText(QString::asprintf("[%.3d] ", m_number), kSmallSize, 0x12A7B8);
     ++m_number;
@@ -110,6 +117,26 @@ bool THostLogComposer::ComposeLine(THostList &rows, qsizetype j, TLogLine &line)
             underline = true;
         }
         seg << TLogSegment::MakeText(hostName, kTextSize, colour, false, underline);
+    }
+
+    // The memory's marks follow the name: the user's label beside it, then
+    // the picture and word of a new device, then where a moved one was.
+    if (!options.Marks.isEmpty()) {
+        line.Mark = options.Marks.value(ip.trimmed());
+        const TLineMark &mark = line.Mark;
+        if (!mark.Label.isEmpty())
+            seg << TLogSegment::MakeText(QStringLiteral("  \u201C") + WithVisibleControls(mark.Label)
+                                             + QStringLiteral("\u201D"),
+                                         kTextSize, kLabelColour);
+        if (mark.New) {
+            seg << TLogSegment::MakeText(QStringLiteral("  "), kSmallSize, kNewColour);
+            seg << TLogSegment::MakeIcon(IconText(IconNew));
+            seg << TLogSegment::MakeText(QLatin1Char(' ') + QLatin1String(NewMarkText), kSmallSize, kNewColour);
+        }
+        if (!mark.PreviousAddress.isEmpty())
+            seg << TLogSegment::MakeText(QStringLiteral("  (") + WithVisibleControls(WasAddressText(ip.trimmed(), mark.PreviousAddress))
+                                             + u')',
+                                         kSmallSize, kWasColour);
     }
 
     if (!mac.isEmpty() && options.ShowMacs)

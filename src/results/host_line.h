@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/host_mark.h"
 #include "results/host_table.h"
 
 #include <QList>
@@ -51,6 +52,8 @@ struct TLogLine {
     QString ShownName;
     QString MAC;
     QString Vendor;
+    // What the device memory tells about the host (empty without it).
+    TLineMark Mark;
     QString PlainText() const; // icons contribute nothing
 };
 
@@ -59,6 +62,8 @@ struct TRenderOptions {
     bool HideRandomized = false;
     QString PcIP;  // the PC's own address
     QString PcMAC; // its MAC, twelve hex digits
+    // The device memory's marks by address; none: the lines as without it.
+    QHash<QString, TLineMark> Marks;
 };
 
 // A whole drawing of the host list. Lines are separated by a line break; when
@@ -74,6 +79,7 @@ inline constexpr const char *IconMonitor = "monitorek14x14.rtf";
 inline constexpr const char *IconHeart = "heart2.rtf";
 inline constexpr const char *IconWeb = "web.rtf";
 inline constexpr const char *IconChevron = "control-double2-000-small.rtf";
+inline constexpr const char *IconNew = "new_device.rtf";
 
 // Composes the lines of a host list one row at a time, top to bottom, so a
 // large list can be composed and drawn a part at a time. Rows with a MAC and

@@ -95,6 +95,8 @@ TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTim
 
     if (m_options.ClearOnScanStart)
         ClearTable();
+    m_runMarks = TShownMarks();
+    ++m_runSerial;
 
     // The snapshot must be taken before any probe starts (the merge reads
     // it), unless the records wait for one taken after the last.
@@ -618,6 +620,7 @@ THostLogComposer TScanSession::LogComposer(bool showMacs, bool hideRandomized) c
     options.HideRandomized = hideRandomized;
     options.PcIP = m_pcIP;
     options.PcMAC = m_pcMAC;
+    options.Marks = m_runMarks.Hosts;
     return THostLogComposer(m_vendors, options);
 }
 
@@ -628,5 +631,6 @@ TComposedLog TScanSession::ComposeLog(bool showMacs, bool hideRandomized)
     options.HideRandomized = hideRandomized;
     options.PcIP = m_pcIP;
     options.PcMAC = m_pcMAC;
+    options.Marks = m_runMarks.Hosts;
     return ComposeHostLog(m_hostList, m_vendors, options);
 }

@@ -4,6 +4,7 @@
 #include "base/host_row.h"
 #include "net/upnp_discovery.h"
 #include "results/host_line.h"
+#include "results/host_mark.h"
 #include "results/vendor_table.h"
 #include "scan/elapsed_ticker.h"
 #include "scan/probe_pool.h"
@@ -145,8 +146,20 @@ public:
     }
     // Empties the table and both UPnP lists.
     void ClearTable();
-    // Replaces every row (a loaded scan data file).
-    void ReplaceHostList(const THostList &rows) { m_hostList = rows; }
+    // Replaces every row (a loaded scan data file): no marks apply to them.
+    void ReplaceHostList(const THostList &rows)
+    {
+        m_hostList = rows;
+        m_runMarks = TShownMarks();
+        ++m_runSerial;
+    }
+    // Grows with every run started and every table replaced (not with the
+    // refresh of one address): tells what a late answer belongs to.
+    quint64 RunSerial() const { return m_runSerial; }
+    // What the device memory tells about the last run's hosts: the log
+    // and the report show it. Every run starts without.
+    void SetRunMarks(const TShownMarks &marks) { m_runMarks = marks; }
+    const TShownMarks &RunMarks() const { return m_runMarks; }
 
     bool ScanInProgress() const { return m_scanInProgress; }
     const THostList &HostList() const { return m_hostList; }
@@ -214,6 +227,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_fullScan;
 
     THostList m_hostList;
+    TShownMarks m_runMarks;
+    quint64 m_runSerial = 0;
     QStringList m_arpSnapshot;
     QHash<QString, QString> m_arpMacs; // the snapshot's MACs by address, for the merge
     QList<THostInfo> m_heldRecords;    // ArpSnapshotAfterProbes: the run's records so far

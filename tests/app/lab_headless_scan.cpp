@@ -73,7 +73,12 @@ TRun LabHeadlessScan::Run(const QStringList &args, rlim_t descriptorLimit)
     }
     QElapsedTimer t;
     t.start();
-    p.start(m_binary, args);
+    // Today's output: without the device memory's marks (its own lab test
+    // covers them), and nothing written to the test home's store.
+    QStringList all = args;
+    if (all.contains(QStringLiteral("--scan")))
+        all << QStringLiteral("--no-memory");
+    p.start(m_binary, all);
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
@@ -236,7 +241,7 @@ void LabHeadlessScan::resultsThatCannotBeWritten()
 {
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/full"));
-    p.start(m_binary, {"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp"});
+    p.start(m_binary, {"--scan", "198.18.0.20", "--preset", "turbo", "--no-upnp", "--no-memory"});
     QVERIFY(p.waitForFinished(kRunBoundMs));
     QCOMPARE(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -31,6 +31,7 @@ private slots:
     void nonHostTargets();
     void loadRefusesWhatNoScanWrote_data();
     void loadRefusesWhatNoScanWrote();
+    void labelsAndDevices();
 };
 
 // The console program of this build.
@@ -56,7 +57,8 @@ void TstConsoleOptions::parse_data()
     QTest::addColumn<TAction>("action");
     QTest::addColumn<QString>("errorPart");
     const TAction scan = TAction::Scan, wake = TAction::Wake, help = TAction::Help, load = TAction::LoadScanData,
-                  shares = TAction::Shares, version = TAction::Version;
+                  shares = TAction::Shares, version = TAction::Version, label = TAction::Label,
+                  devices = TAction::Devices;
     QTest::newRow("help") << QStringList{"--help"} << true << help << "";
     QTest::newRow("help-all") << QStringList{"--help-all"} << true << help << "";
     QTest::newRow("version") << QStringList{"--version"} << true << version << "";
@@ -128,6 +130,34 @@ void TstConsoleOptions::parse_data()
                                   << "--format goes with --scan or --load-scd";
     QTest::newRow("shares and scan") << QStringList{"--scan", "--shares", "192.168.1.20"} << false << shares
                                      << "cannot be used together";
+    // The device memory.
+    QTest::newRow("scan into another store") << QStringList{"--scan", "--db", "x.sqlite"} << true << scan << "";
+    QTest::newRow("scan without memory") << QStringList{"--scan", "--no-memory"} << true << scan << "";
+    QTest::newRow("no memory without scan") << QStringList{"--no-memory"} << false << scan << "--no-memory goes with --scan";
+    QTest::newRow("store alone") << QStringList{"--db", "x.sqlite"} << false << scan
+                                 << "--db goes with --scan, --label or --devices";
+    QTest::newRow("store without a name") << QStringList{"--scan", "--db="} << false << scan << "--db needs a file name";
+    QTest::newRow("label a MAC") << QStringList{"--label", "00:11:22:33:44:55", "Attic NAS"} << true << label << "";
+    QTest::newRow("clear an address's label") << QStringList{"--label", "192.168.1.5", ""} << true << label << "";
+    QTest::newRow("label on an interface's network")
+        << QStringList{"--label", "192.168.1.5", "x", "--interface", "10.8.0.6", "--db", "y"} << true << label << "";
+    QTest::newRow("label without text") << QStringList{"--label", "192.168.1.5"} << false << label << "exactly one TEXT";
+    QTest::newRow("label with two texts") << QStringList{"--label", "192.168.1.5", "a", "b"} << false << label
+                                          << "exactly one TEXT";
+    QTest::newRow("label of no device") << QStringList{"--label", "nas", "x"} << false << label << "Invalid --label";
+    QTest::newRow("label with a scan option") << QStringList{"--label", "192.168.1.5", "x", "--full"} << false << label
+                                              << "--full goes with --scan";
+    QTest::newRow("devices") << QStringList{"--devices"} << true << devices << "";
+    QTest::newRow("devices as json") << QStringList{"--devices", "--format", "json"} << true << devices << "";
+    QTest::newRow("devices as csv") << QStringList{"--devices", "--format=csv", "--db", "y"} << true << devices << "";
+    QTest::newRow("devices with macs") << QStringList{"--devices", "--show-macs"} << false << devices
+                                       << "--show-macs goes with --scan or --load-scd";
+    QTest::newRow("devices and scan") << QStringList{"--devices", "--scan"} << false << devices
+                                      << "cannot be used together";
+    QTest::newRow("devices and label") << QStringList{"--devices", "--label", "192.168.1.5", "x"} << false << devices
+                                       << "cannot be used together";
+    QTest::newRow("interface with wake") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "--interface", "10.8.0.6"}
+                                         << false << wake << "--interface goes with --scan, --label or --devices";
 }
 
 void TstConsoleOptions::parse()
@@ -475,6 +505,60 @@ void TstConsoleOptions::loadRefusesWhatNoScanWrote()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Cannot open file \"%1\". %2").arg(scd, reason)), qPrintable(err));
     QVERIFY(p.readAllStandardOutput().isEmpty());
+}
+
+
+// --label and --devices on loopback's network (the unit tests' namespace has
+// no other): a label kept for a device not seen yet, listed for scripts; a
+// store that cannot be made is told with its path and fails the listing.
+void TstConsoleOptions::labelsAndDevices()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("mem/devices.sqlite"));
+    const QString program = Program();
+    QProcess p;
+    p.start(program, {"--label", "127.0.0.5", "Lab's \"box\"", "--interface", "127.0.0.1", "--db", db});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QFileInfo(db).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    p.start(program, {"--devices", "--interface", "127.0.0.1", "--db", db, "--format", "json"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QCOMPARE(doc.value("network").toObject().value("prefix").toString(), QStringLiteral("127.0.0.0/24"));
+    const QJsonArray devices = doc.value("devices").toArray();
+    QCOMPARE(devices.size(), 1);
+    const QJsonObject d = devices[0].toObject();
+    QCOMPARE(d.value("label").toString(), QStringLiteral("Lab's \"box\""));
+    QCOMPARE(d.value("last_address").toString(), QStringLiteral("127.0.0.5"));
+    QVERIFY(d.value("mac").isNull());
+    QVERIFY(d.value("first_seen").isNull());
+    QCOMPARE(d.value("runs_seen").toInt(), 0);
+
+    p.start(program, {"--devices", "--interface", "127.0.0.1", "--db", db, "--format", "csv"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QStringLiteral("mac,label,first_seen,last_seen,last_address,last_name,runs_seen\r\n"
+                            ",\"Lab's \"\"box\"\"\",,,127.0.0.5,,0\r\n"));
+
+    // Cleared before it was ever seen: nothing is left of it.
+    p.start(program, {"--label", "127.0.0.5", "", "--interface", "127.0.0.1", "--db", db});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    p.start(program, {"--devices", "--interface", "127.0.0.1", "--db", db});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("Known devices of 127.0.0.0/24: 0\n"));
+
+    QVERIFY(WriteFile(dir.filePath("plain"), "x"));
+    const QString bad = dir.filePath("plain/devices.sqlite");
+    p.start(program, {"--devices", "--interface", "127.0.0.1", "--db", bad});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(bad), qPrintable(err));
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TstConsoleOptions)

@@ -20,6 +20,15 @@ add_test(NAME lab_results_formats
 set_tests_properties(lab_results_formats PROPERTIES
   FIXTURES_REQUIRED vvlab LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 600)
 
+# The device memory in the console mode: marks, labels, moved and gone
+# devices, two scans at once, a damaged store (list scans into a store of
+# its own; lab hosts moved or taken down are put back).
+add_test(NAME lab_device_memory
+  COMMAND ${VV_LAB} exec env ${VV_TEST_ENV} ${VV_PYTHON3}
+          ${PROJECT_SOURCE_DIR}/tests/memory/lab_device_memory.py $<TARGET_FILE:dovevezover>)
+set_tests_properties(lab_device_memory PROPERTIES
+  FIXTURES_REQUIRED vvlab LABELS lab SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+
 # A session end (SIGTERM) while the error box of a report given at start is
 # up ends the window program at once.
 add_test(NAME lab_wm_session_end

@@ -94,6 +94,7 @@ private slots:
     void miniTable();
     void networkTextIsInert();
     void fileIsUtf8WithMarkAndCrLf();
+    void memoryMarks();
 
 private:
     TMacVendorTable m_vendors;
@@ -293,6 +294,45 @@ void TstHtmlReport::fileIsUtf8WithMarkAndCrLf()
     QString error;
     QVERIFY(!WriteHtmlReport(dir.filePath(QStringLiteral("missing/r.htmx")), d, &error));
     QVERIFY2(error.contains(QStringLiteral("missing/r.htmx")), qPrintable(error));
+}
+
+
+// The memory's marks as text in the name cells, its not-seen devices after
+// the table; text from the store is inert. No marks: the page of today.
+void TstHtmlReport::memoryMarks()
+{
+    const QStringList rows{"192.168.1.21\tprinter\tFalse\t00:1B:21:00:00:21\tFalse",
+                           "192.168.1.22\tnas\tFalse\t00:1B:21:00:00:22\tFalse"};
+    THtmlReportData d = RangeScan(rows, &m_vendors);
+    const QStringList today = HtmlReportLines(d);
+    d.Marks = TShownMarks();
+    QCOMPARE(HtmlReportLines(d), today);
+
+    TLineMark printer;
+    printer.New = true;
+    printer.Label = QStringLiteral("<b>Office</b>");
+    printer.PreviousAddress = QStringLiteral("192.168.1.9");
+    d.Marks.Compared = true;
+    d.Marks.Hosts.insert(QStringLiteral("192.168.1.21"), printer);
+    TNotSeenDevice gone;
+    gone.MAC = QStringLiteral("00:1B:21:00:00:30");
+    gone.LastAddress = QStringLiteral("192.168.1.30");
+    gone.LastName = QStringLiteral("<script>x</script>");
+    gone.LastSeen = QDateTime(QDate(2026, 12, 1), QTime(8, 30));
+    d.Marks.NotSeen << gone;
+    const QStringList page = HtmlReportLines(d);
+    const QStringList hosts = HostLines(page);
+    QCOMPARE(hosts.at(3), QStringLiteral("<td class=\"host\">printer <span class=\"label\">\u201C&lt;b&gt;Office&lt;/b&gt;"
+                                         "\u201D</span> <span class=\"new\">NEW</span> <span class=\"was\">(was .9)</span></td>"));
+    // A host without a mark keeps its cell.
+    QCOMPARE(hosts.at(7 + 3), HostLines(today).at(7 + 3));
+    const QString all = page.join(u'\n');
+    QVERIFY(!all.contains(QLatin1String("<script")));
+    QVERIFY(!all.contains(QLatin1String("<b>")));
+    QVERIFY(all.contains(QStringLiteral("Not seen this time: 1")));
+    QVERIFY(all.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
+    QVERIFY(all.contains(QStringLiteral("2026-12-01 08:30")));
+    QVERIFY(all.contains(QStringLiteral(".new {")));
 }
 
 QTEST_GUILESS_MAIN(TstHtmlReport)

@@ -24,6 +24,8 @@ private slots:
     void oneHost();
     void formulaCells_data();
     void formulaCells();
+    void memoryFields_data();
+    void memoryFields();
 
 private:
     QList<THostRecord> Records(bool hideRandomized, int *hidden = nullptr);
@@ -303,6 +305,83 @@ void TstResultsExport::formulaCells()
     QCOMPARE(host.value("name").toString(), text);
     QCOMPARE(host.value("vendor").toString(), text);
     QCOMPARE(host.value("upnp").toObject().value("model").toString(), text);
+}
+
+Q_DECLARE_METATYPE(TMemoryState)
+
+// The device memory's fields: absent when it is off (today's output to the
+// byte), null or empty when its store failed, the marks otherwise.
+void TstResultsExport::memoryFields_data()
+{
+    QTest::addColumn<TMemoryState>("memory");
+    QTest::newRow("off") << TMemoryState::Off;
+    QTest::newRow("failed") << TMemoryState::Failed;
+    QTest::newRow("known") << TMemoryState::Known;
+}
+
+void TstResultsExport::memoryFields()
+{
+    QFETCH(TMemoryState, memory);
+    QList<THostRecord> hosts = Records(false);
+    const QList<THostRecord> today = hosts;
+    const QDateTime first(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    hosts[0].Mark.New = true;
+    hosts[0].Mark.FirstSeen = hosts[0].Mark.LastSeen = first;
+    hosts[1].Mark.PreviousAddress = QStringLiteral("192.168.1.23");
+    hosts[1].Mark.Label = QStringLiteral("=cmd|' /C calc'!A0");
+    hosts[1].Mark.FirstSeen = first;
+    hosts[1].Mark.LastSeen = first.addDays(1);
+    TRunDescription run;
+    run.Mode = QStringLiteral("auto");
+    run.Memory = memory;
+    TGoneDevice gone;
+    gone.LastAddress = QStringLiteral("192.168.1.99");
+    gone.LastName = QStringLiteral("<b>tv</b>");
+    gone.LastSeen = first;
+    run.Gone = {gone};
+
+    const QJsonObject doc = QJsonDocument::fromJson(ResultsJson(run, hosts)).object();
+    const QJsonObject h0 = doc.value("hosts").toArray()[0].toObject();
+    const QJsonObject h1 = doc.value("hosts").toArray()[1].toObject();
+    const QByteArray csv = ResultsCsv(hosts, memory);
+    const QStringList lines = QString::fromUtf8(csv).split(QStringLiteral("\r\n"));
+    switch (memory) {
+    case TMemoryState::Off: {
+        TRunDescription plain = run;
+        plain.Gone.clear();
+        QCOMPARE(ResultsJson(run, hosts), ResultsJson(plain, today));
+        QCOMPARE(csv, ResultsCsv(today));
+        QVERIFY(!doc.contains("gone"));
+        QVERIFY(!h0.contains("new"));
+        break;
+    }
+    case TMemoryState::Failed:
+        QVERIFY(doc.value("gone").isNull());
+        for (const char *key : {"first_seen", "last_seen", "new", "previous_address", "label"})
+            QVERIFY2(h0.contains(key) && h0.value(key).isNull(), key);
+        QVERIFY(lines[0].endsWith(QStringLiteral(",first_seen,last_seen,new,previous_address,label")));
+        QVERIFY(lines[1].endsWith(QStringLiteral(",,,,,")));
+        break;
+    case TMemoryState::Known: {
+        QCOMPARE(h0.value("new").toBool(), true);
+        QCOMPARE(h0.value("first_seen").toString(), IsoTimeText(first));
+        QVERIFY(QDateTime::fromString(h0.value("first_seen").toString(), Qt::ISODate) == first);
+        QVERIFY(h0.value("previous_address").isNull());
+        QVERIFY(h0.value("label").isNull());
+        QCOMPARE(h1.value("new").toBool(), false);
+        QCOMPARE(h1.value("previous_address").toString(), QStringLiteral("192.168.1.23"));
+        QCOMPARE(h1.value("label").toString(), QStringLiteral("=cmd|' /C calc'!A0"));
+        const QJsonArray g = doc.value("gone").toArray();
+        QCOMPARE(g.size(), 1);
+        QCOMPARE(g[0].toObject(), QJsonObject({{"mac", QJsonValue::Null}, {"last_address", "192.168.1.99"},
+                                              {"last_name", "<b>tv</b>"}, {"last_seen", IsoTimeText(first)},
+                                              {"label", QJsonValue::Null}}));
+        QVERIFY(lines[1].endsWith(u',' + IsoTimeText(first) + u',' + IsoTimeText(first) + QStringLiteral(",true,,")));
+        // A label is a cell like any other: no formula.
+        QVERIFY2(lines[2].endsWith(QStringLiteral(",false,192.168.1.23,'=cmd|' /C calc'!A0")), qPrintable(lines[2]));
+        break;
+    }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstResultsExport)

@@ -15,6 +15,7 @@ private slots:
     void hiddenRandomized();
     void vendorColumn();
     void emptyList();
+    void memoryMarks();
 
 private:
     TMacVendorTable m_vendors;
@@ -233,6 +234,44 @@ void TstHostLine::emptyList()
     QVERIFY(log.Lines.isEmpty());
     QCOMPARE(log.HiddenRandomCount, 0);
     QVERIFY(!log.EndsWithBreak);
+}
+
+// The memory's marks follow the name: label, NEW picture and word, the
+// earlier address; a line without a mark is the line drawn without them.
+void TstHostLine::memoryMarks()
+{
+    TRenderOptions options = Options(true, false);
+    TLineMark fresh;
+    fresh.New = true;
+    TLineMark moved;
+    moved.PreviousAddress = QStringLiteral("192.168.1.23");
+    moved.Label = QStringLiteral("Printer\nupstairs");
+    TLineMark elsewhere;
+    elsewhere.PreviousAddress = QStringLiteral("10.0.0.9");
+    options.Marks.insert(QStringLiteral("192.168.1.7"), fresh);
+    options.Marks.insert(QStringLiteral("192.168.1.20"), moved);
+    options.Marks.insert(QStringLiteral("192.168.1.50"), elsewhere);
+    THostList rows = Rows(Fixture());
+    const TComposedLog log = ComposeHostLog(rows, m_vendors, options);
+    THostList plainRows = Rows(Fixture());
+    const TComposedLog plain = ComposeHostLog(plainRows, m_vendors, Options(true, false));
+    const QString rnd = RandomizedMacText;
+    QCOMPARE(log.Lines[0].PlainText(), "[001] 192.168.1.7     no host name   NEW [02:11:22:33:44:55]  [" + rnd + "]");
+    QCOMPARE(log.Lines[0].Segments[6].Kind, TLogSegment::TKind::Icon);
+    QCOMPARE(log.Lines[0].Segments[6].Icon, QString::fromLatin1(IconNew));
+    QCOMPARE(log.Lines[0].Mark, fresh);
+    // A label's line break is shown, never made a line of its own.
+    QCOMPARE(log.Lines[2].PlainText(), QStringLiteral("[003] 192.168.1.20    nas [HTTP]  \u201CPrinter\\x0Aupstairs\u201D"
+                                                      "  (was .23) [00:11:32:AA:BB:CC]  [Synology Incorporated NAS, kamera IP]"));
+    QCOMPARE(log.Lines[3].PlainText(), QStringLiteral("[004] 192.168.1.50    no host name  (was 10.0.0.9)"));
+    for (int i : {1, 4, 5}) {
+        QCOMPARE(log.Lines[i].PlainText(), plain.Lines[i].PlainText());
+        QCOMPARE(log.Lines[i].Segments.size(), plain.Lines[i].Segments.size());
+        QVERIFY(log.Lines[i].Mark.IsEmpty());
+    }
+    QCOMPARE(WasAddressText(QStringLiteral("192.168.1.5"), QStringLiteral("192.168.1.23")), QStringLiteral("was .23"));
+    QCOMPARE(WasAddressText(QStringLiteral("192.168.2.5"), QStringLiteral("192.168.1.23")),
+             QStringLiteral("was 192.168.1.23"));
 }
 
 QTEST_GUILESS_MAIN(TstHostLine)

@@ -166,6 +166,37 @@ void DrawDoubleChevron(QPainter &p)
     p.drawPath(chevron(8.2));
 }
 
+// A yellow starburst with an orange rim, 16 x 16: a device seen on this
+// network for the first time. The word beside it is the log's text.
+void DrawNewBurst(QPainter &p)
+{
+    const QPointF c(8, 8);
+    constexpr int kPoints = 8;
+    QPainterPath burst;
+    for (int i = 0; i < 2 * kPoints; ++i) {
+        const qreal a = M_PI * i / kPoints - M_PI / 2;
+        const qreal r = i % 2 == 0 ? 7.6 : 4.0;
+        const QPointF at(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        if (i == 0)
+            burst.moveTo(at);
+        else
+            burst.lineTo(at);
+    }
+    burst.closeSubpath();
+    QRadialGradient fill(QPointF(6.2, 5.8), 9.0);
+    fill.setColorAt(0, QColor(0xFF, 0xF8, 0xB0));
+    fill.setColorAt(0.5, QColor(0xFF, 0xD8, 0x2A));
+    fill.setColorAt(1, QColor(0xF2, 0x8C, 0x10));
+    p.setBrush(fill);
+    p.setPen(QPen(QColor(0xA8, 0x4A, 0x06), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(burst);
+
+    // a bright core so the shape reads on the log's black
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 150));
+    p.drawEllipse(QRectF(5.0, 4.6, 3.6, 2.6));
+}
+
 // A computer mouse with its right button highlighted, 23 x 32.
 void DrawMouse(QPainter &p)
 {
@@ -399,6 +430,7 @@ int main(int argc, char **argv)
         {"heart2", 16, 18, DrawHeart},
         {"web", 16, 16, DrawGlobe},
         {"control-double2-000-small", 16, 16, DrawDoubleChevron},
+        {"new_device", 16, 16, DrawNewBurst},
         {"PPM_32x", 23, 32, DrawMouse},
         {"scanning_04", 668, 384, DrawScanning},
     };

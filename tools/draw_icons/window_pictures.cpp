@@ -357,6 +357,74 @@ void DrawInfo(QPainter &p)
     LetterDisc(p, QRectF(1, 1, 14, 14), Qt::NoPen, QColor(0x2B, 0x6C, 0xC4), Font("DejaVu Serif", 11),
                QStringLiteral("i"));
 }
+// The device memory's menu entries.
+void DrawNameDevice(QPainter &p)
+{
+    // A yellow tag on its string.
+    QPainterPath tag;
+    tag.moveTo(5.5, 2.5);
+    tag.lineTo(14.5, 2.5);
+    tag.lineTo(14.5, 13.5);
+    tag.lineTo(5.5, 13.5);
+    tag.lineTo(1.5, 8);
+    tag.closeSubpath();
+    p.setPen(QPen(QColor(0xA8, 0x70, 0x08), 1));
+    p.setBrush(QColor(0xF8, 0xD0, 0x48));
+    p.drawPath(tag);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(5.5, 8), 1.3, 1.3);
+    p.setPen(QPen(QColor(0x70, 0x48, 0x08), 1));
+    for (qreal y : {6.5, 9.5})
+        p.drawLine(QPointF(8.5, y), QPointF(12.5, y));
+}
+
+// A small grey device: a box with a green light.
+void DeviceBox(QPainter &p, const QRectF &r)
+{
+    p.setPen(QPen(QColor(0x50, 0x58, 0x62), 1));
+    p.setBrush(QColor(0xD8, 0xDE, 0xE6));
+    p.drawRoundedRect(r, 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2B, 0xB0, 0x4A));
+    p.drawEllipse(QPointF(r.left() + 2.5, r.bottom() - 2.5), 1.1, 1.1);
+}
+
+void DrawForgetDevice(QPainter &p)
+{
+    DeviceBox(p, QRectF(0.5, 4.5, 11, 8));
+    // A red cross over its corner.
+    QPen cross(QColor(0xD0, 0x20, 0x20), 2.2);
+    cross.setCapStyle(Qt::RoundCap);
+    p.setPen(cross);
+    p.drawLine(QPointF(9, 7), QPointF(14.5, 12.5));
+    p.drawLine(QPointF(14.5, 7), QPointF(9, 12.5));
+}
+
+void DrawNotSeen(QPainter &p)
+{
+    // A device's outline only, dashed: it was not there.
+    QPen dashed(QColor(0x60, 0x68, 0x72), 1, Qt::DashLine);
+    dashed.setDashPattern({2, 1.5});
+    p.setPen(dashed);
+    p.setBrush(QColor(0xEE, 0xF0, 0xF4));
+    p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
+    p.setPen(QPen(QColor(0x90, 0x98, 0xA2), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 8), QPointF(11, 8));
+}
+
+void DrawDeviceHistory(QPainter &p)
+{
+    // A strip of runs: seen (green) and not seen (grey), over a base line.
+    const bool seen[] = {true, true, false, true, false, true, true};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 7; ++i) {
+        p.setBrush(seen[i] ? QColor(0x2B, 0xB0, 0x4A) : QColor(0xC4, 0xC8, 0xCE));
+        p.drawRect(QRectF(1 + i * 2, seen[i] ? 4 : 8, 1.6, seen[i] ? 8 : 4));
+    }
+    p.setPen(QPen(QColor(0x2B, 0x6C, 0xC4), 1));
+    p.drawLine(QPointF(0.5, 13.5), QPointF(15.5, 13.5));
+}
+
 // The viewer's BACK and FORWARD: a blue arrow in a light disc.
 void DrawBrowserArrow(QPainter &p, bool back)
 {
@@ -397,6 +465,8 @@ std::vector<TWindowPicture> WindowPictures()
         {"refresh", DrawRefresh},         {"wake_on_lan", DrawWakeOnLan},
         {"copy", DrawCopy},               {"shared_folders", DrawSharedFolders},
         {"info", DrawInfo},
+        {"name_device", DrawNameDevice},  {"forget_device", DrawForgetDevice},
+        {"not_seen", DrawNotSeen},        {"device_history", DrawDeviceHistory},
     };
     for (const auto &[name, draw] : menu)
         all.push_back({QStringLiteral("menu_") + QLatin1String(name), 16, 16, draw});

@@ -7,6 +7,7 @@
 #include "widgets/message_boxes.h"
 #include "app/ui/welcome_text.h"
 #include "widgets/window_placement.h"
+#include "memory/ui/memory_controller.h"
 #include "net/local_interfaces.h"
 #include "scan/ui/interface_chooser.h"
 #include "net/ui/share_list_controller.h"
@@ -151,6 +152,25 @@ void TForm1::ConnectControllers()
             return false;
         m_viewer->ShowPageOr(url, [this, url] { m_hostActions->OpenUrl(url); });
         return true;
+    });
+
+    // The device memory: after the log, whose drawing finishes a run's rows.
+    TDeviceMemoryWidgets memory;
+    memory.MainWindow = this;
+    memory.MemoLog = m_ui.MemoLog;
+    memory.OptionsPage = m_ui.tbOptions;
+    m_memory = new TDeviceMemoryController(&m_session, m_log, m_hostActions, ZtFormSR1, memory, [this] {
+        const TSpeedPreset *preset = SpeedPresetFor(m_options->ReadSpeedPreset());
+        return preset ? QString::fromLatin1(preset->CliName) : QString();
+    }, this);
+    // The history page goes to the report viewer, else the default browser.
+    m_memory->SetPageShower([this](const QString &file) {
+        const QUrl url = QUrl::fromLocalFile(file);
+        m_viewer->ShowPageOr(url, [url] {
+            QString error;
+            if (!ShellOpen::OpenUrl(url, &error))
+                ShowErrorBox(error);
+        });
     });
 
     TInstanceHandOffWidgets front;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class TArpRefreshController;
+class TDeviceMemoryController;
 class TInstanceHandOff;
 class TInterfaceChooser;
 class THostActions;
@@ -97,4 +98,5 @@ private:
     bool m_startedWithReport = false;
     bool m_startedWithScanData = false;
     QString m_startupFile;
+    TDeviceMemoryController *m_memory = nullptr;
 };

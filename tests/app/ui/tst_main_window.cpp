@@ -254,7 +254,8 @@ private slots:
                     drawn = qAlpha(img.pixel(x, y)) > 0;
             QVERIFY2(drawn, qPrintable(a->objectName()));
         }
-        QCOMPARE(entries, 9);
+        // Nine of the host's own, four of the device memory.
+        QCOMPARE(entries, 13);
     }
 
     void startState()
