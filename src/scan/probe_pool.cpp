@@ -61,6 +61,10 @@ void TProbePool::AbandonRunning()
     m_generation.Relay->Detach();
     m_generation.Abandoned->store(true);
     m_owed = 0;
+    // Let-go probes may wait out a long ping time-out: the next run does
+    // not wait for their places.
+    m_abandonedRunning += m_running;
+    m_running = 0;
     NewGeneration();
 }
 
@@ -85,7 +89,9 @@ void TProbePool::Launch(const TJob &job)
     const auto start = [this, job, home, generation = m_generation] {
         // Let go before it started: only its place is given back.
         if (generation.Abandoned->load()) {
-            QMetaObject::invokeMethod(this, &TProbePool::OnProbeFinished, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, generation] { OnProbeFinished(generation.Abandoned); },
+                Qt::QueuedConnection);
             return;
         }
         // A failure is handled later, on this object's thread: never from
@@ -115,7 +121,8 @@ bool TProbePool::StartProbeThread(const TJob &job, const TGeneration &generation
     t->setEventDispatcher(new TNoLoopDispatcher);
     ++*m_alive;
     connect(t, &QObject::destroyed, [alive = m_alive] { --*alive; });
-    connect(t, &QThread::finished, this, &TProbePool::OnProbeFinished);
+    connect(t, &QThread::finished, this,
+            [this, abandoned = generation.Abandoned] { OnProbeFinished(abandoned); });
     t->start();
     if (!t->isRunning() && !t->isFinished()) {
         delete t;
@@ -135,11 +142,15 @@ void TProbePool::OnLaunchFailed(const TGeneration &generation, const QString &ad
     THostInfo silent;
     silent.IP = address;
     generation.Relay->Post(silent);
-    OnProbeFinished();
+    OnProbeFinished(generation.Abandoned);
 }
 
-void TProbePool::OnProbeFinished()
+void TProbePool::OnProbeFinished(const std::shared_ptr<std::atomic<bool>> &generation)
 {
+    if (generation != m_generation.Abandoned) {
+        --m_abandonedRunning;
+        return;
+    }
     --m_running;
     while (m_running < kMaxRunning && !m_queue.empty()) {
         const TJob job = m_queue.front();

@@ -43,8 +43,9 @@ public:
     // Queued jobs are dropped (no record for them); returns how many.
     int DropQueued();
     // Running probes and those being launched are let go: their records are
-    // dropped, and they skip what is left of their work. They still hold
-    // a place until their threads end, and free themselves as usual.
+    // dropped, and they skip what is left of their work at their next step
+    // (a ping waits out its time-out). They hold no place any more: until
+    // they end, up to kMaxRunning more threads may run. They free themselves.
     void AbandonRunning();
     int Running() const { return m_running; }
     int Queued() const { return int(m_queue.size()); }
@@ -65,14 +66,16 @@ private:
     // on this one when there is no launcher); false when it cannot start.
     bool StartProbeThread(const TJob &job, const TGeneration &generation, QThread *home);
     void OnLaunchFailed(const TGeneration &generation, const QString &address);
-    void OnProbeFinished();
+    // `generation`: the Abandoned flag of the probe's generation.
+    void OnProbeFinished(const std::shared_ptr<std::atomic<bool>> &generation);
 
     TProbeRelay::Deliver m_deliver;
     TGeneration m_generation; // this object's thread only: launches copy it
     int m_owed = 0;
     std::shared_ptr<const std::atomic<bool>> m_fullScan;
     std::deque<TJob> m_queue;
-    int m_running = 0;
+    int m_running = 0;          // of the current generation
+    int m_abandonedRunning = 0; // let go, not yet ended
     // Counted on the launcher thread, uncounted wherever a thread is freed.
     std::shared_ptr<std::atomic<int>> m_alive = std::make_shared<std::atomic<int>>(0);
     QThread m_launcher;

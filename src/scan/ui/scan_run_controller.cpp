@@ -204,12 +204,13 @@ void TScanRunController::btnSCANClick()
     ResetGauge(m_w.pbar, 1, GaugeBackScan);
     m_w.lbProgress->setText(QStringLiteral("0%"));
 
-    // Records may arrive (and be counted) while Start is still starting probes.
     // STOP from the start: a click while the probes are handed out stops the run.
     m_scanRunning = true;
+    m_stoppedLine = false;
     m_report = TScanProgress();
     m_w.btnSCAN->setText(QStringLiteral("STOP"));
     m_w.btnSCAN->setEnabled(true);
+    // Records may arrive (and be counted) while Start is still starting probes.
     if (m_session->Start(check, m_readSpeedPreset()) != TScanSession::TStartResult::Started) {
         m_scanRunning = false;
         m_w.btnSCAN->setText(QStringLiteral("START SCAN"));
