@@ -87,6 +87,12 @@ void TstConsoleOptions::parse_data()
     QTest::newRow("target without scan") << QStringList{"--wake", "00:1A:2B:3C:4D:5E", "105"} << false << wake
                                          << "A target goes with --scan";
     QTest::newRow("unknown option") << QStringList{"--scan", "--fast"} << false << scan << "Unknown option";
+    QTest::newRow("rate") << QStringList{"--scan", "10.1.0.0/16", "--rate", "1000"} << true << scan << "";
+    QTest::newRow("rate too low") << QStringList{"--scan", "--rate", "9"} << false << scan << "Invalid --rate";
+    QTest::newRow("rate too high") << QStringList{"--scan", "--rate", "100001"} << false << scan << "Invalid --rate";
+    QTest::newRow("rate not a number") << QStringList{"--scan", "--rate", "5k"} << false << scan << "Invalid --rate";
+    QTest::newRow("rate without scan") << QStringList{"--load-scd", "a.scd", "--rate", "100"} << false << scan
+                                       << "--rate goes with --scan";
     // Files.
     QTest::newRow("scan saving both files") << QStringList{"--scan", "--save-scd", "a.scd", "--save-htmx=b.htmx"}
                                             << true << scan << "";
@@ -453,6 +459,9 @@ void TstConsoleOptions::nonHostTargets_data()
     QTest::newRow("the last unicast block") << "223.255.255.1" << "";
     QTest::newRow("short forms") << "100-154" << "";
     QTest::newRow("the whole /24") << "" << "";
+    QTest::newRow("multicast network") << "239.1.0.0/16" << "239.1.0.1";
+    QTest::newRow("range across octets into multicast") << "223.255.255.0-224.0.0.5" << "224.0.0.5";
+    QTest::newRow("unicast network") << "10.1.0.0/20" << "";
 }
 
 void TstConsoleOptions::nonHostTargets()
