@@ -1,6 +1,7 @@
 #include "memory/device_store.h"
 
 #include "base/host_row.h"
+#include "memory/store_location.h"
 #include "results/vendor_table.h"
 
 #include <QAtomicInteger>
@@ -246,6 +247,13 @@ bool TDeviceStore::Open(const QString &path, QString *error)
             return fail(TFault::Unwritable, QStringLiteral("its folder cannot be made"));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // The program's own folder and file are made private again should
+    // something have opened them up; a file the user chose is left as it is.
+    if (m_path == QFileInfo(DefaultDeviceStorePath()).absoluteFilePath()) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (info.isFile())
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     if (info.exists() && !info.isFile()) {
         return fail(TFault::Unwritable, QStringLiteral("it is not a file"));
     }
@@ -448,6 +456,7 @@ public:
     QHash<QString, TDeviceRow> Devices(qint64 network)
     {
         QHash<QString, TDeviceRow> out;
+        out.reserve(512);
         QSqlQuery q = Prepare("SELECT id, identity, mac, label, first_seen, last_seen, last_address,"
                               " last_name, runs_seen FROM devices WHERE network_id = ?");
         q.addBindValue(network);
@@ -558,7 +567,7 @@ TRunMarks ComputeMarks(const QHash<QString, TDeviceRow> &known, const TRunRecord
         g.LastName = r.LastName;
         g.LastSeen = r.LastSeen;
         g.Label = r.Label;
-        marks.Gone << g;
+        marks.Gone.append(std::move(g));
     }
     return marks;
 }
@@ -726,13 +735,10 @@ void TDeviceStore::Prune(void *work, qint64 before)
     TWork &w = *static_cast<TWork *>(work);
     QSqlQuery old = w.Prepare("SELECT count(*) FROM runs WHERE started < ?");
     old.addBindValue(before);
-    if (!w.Exec(old) || !old.next() || old.value(0).toLongLong() == 0) {
-        old.finish();
-        QSqlQuery stale = w.Prepare("DELETE FROM devices WHERE last_seen < ? AND label IS NULL");
-        stale.addBindValue(before);
-        w.Exec(stale);
+    // Devices go stale only with the runs that last saw them: nothing to do
+    // (the common case) without an old run.
+    if (!w.Exec(old) || !old.next() || old.value(0).toLongLong() == 0)
         return;
-    }
     old.finish();
     // The counts of the runs that go leave with them.
     QSqlQuery counts = w.Prepare("SELECT device_id, count(*) FROM sightings WHERE run_id IN"
