@@ -318,17 +318,17 @@ bool TDeviceStore::PrepareSchema(TFault &fault)
     QString &detail = d->Detail;
     // Reading the header tells a file that is no database at once.
     QSqlQuery version(db);
-    if (!version.prepare(QStringLiteral("PRAGMA user_version")) || !Run(version, detail, fault)) {
-        if (detail.isEmpty())
-            detail = version.lastError().text(), fault = FaultOf(version.lastError());
+    if (!version.prepare(QStringLiteral("PRAGMA user_version"))) {
+        detail = version.lastError().text();
+        fault = FaultOf(version.lastError());
         return false;
     }
+    if (!Run(version, detail, fault))
+        return false;
     int current = version.next() ? version.value(0).toInt() : 0;
     version.finish();
-    QSqlQuery check(db);
-    if (!check.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !Run(check, detail, fault))
+    if (!RunText(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), detail, fault))
         return false;
-    check.finish();
     if (current > kSchemaVersion) {
         fault = TFault::Other;
         detail = QStringLiteral("it was made by a newer version of the program");
@@ -342,20 +342,30 @@ bool TDeviceStore::PrepareSchema(TFault &fault)
     if (!RunText(db, QStringLiteral("BEGIN IMMEDIATE"), detail, fault))
         return false;
     // Another program may have brought it up to date while this one waited.
+    TFault ignored;
+    QString ignoredText;
     QSqlQuery again(db);
     if (!again.prepare(QStringLiteral("PRAGMA user_version")) || !Run(again, detail, fault)) {
-        RunText(db, QStringLiteral("ROLLBACK"), detail, fault);
+        RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
+        if (fault == TFault::None)
+            fault = FaultOf(again.lastError());
         return false;
     }
     current = again.next() ? again.value(0).toInt() : 0;
     again.finish();
+    if (current >= kSchemaVersion) {
+        RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
+        if (current == kSchemaVersion)
+            return true;
+        fault = TFault::Other;
+        detail = QStringLiteral("it was made by a newer version of the program");
+        return false;
+    }
     for (int step = current; step < kSchemaVersion; ++step) {
         for (const char *sql : kSchemaSteps[step]) {
             if (!sql)
                 break;
             if (!RunText(db, QString::fromLatin1(sql), detail, fault)) {
-                TFault ignored;
-                QString ignoredText;
                 RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
                 return false;
             }
@@ -363,8 +373,6 @@ bool TDeviceStore::PrepareSchema(TFault &fault)
     }
     if (!RunText(db, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), detail, fault)
         || !RunText(db, QStringLiteral("COMMIT"), detail, fault)) {
-        TFault ignored;
-        QString ignoredText;
         RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
         return false;
     }
