@@ -1,6 +1,7 @@
 #include "memory/device_store.h"
 
 #include "base/host_row.h"
+#include "memory/store_location.h"
 #include "results/vendor_table.h"
 
 #include <QAtomicInteger>
@@ -246,6 +247,13 @@ bool TDeviceStore::Open(const QString &path, QString *error)
             return fail(TFault::Unwritable, QStringLiteral("its folder cannot be made"));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // The program's own folder and file are made private again should
+    // something have opened them up; a file the user chose is left as it is.
+    if (m_path == QFileInfo(DefaultDeviceStorePath()).absoluteFilePath()) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (info.isFile())
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     if (info.exists() && !info.isFile()) {
         return fail(TFault::Unwritable, QStringLiteral("it is not a file"));
     }
@@ -310,17 +318,17 @@ bool TDeviceStore::PrepareSchema(TFault &fault)
     QString &detail = d->Detail;
     // Reading the header tells a file that is no database at once.
     QSqlQuery version(db);
-    if (!version.prepare(QStringLiteral("PRAGMA user_version")) || !Run(version, detail, fault)) {
-        if (detail.isEmpty())
-            detail = version.lastError().text(), fault = FaultOf(version.lastError());
+    if (!version.prepare(QStringLiteral("PRAGMA user_version"))) {
+        detail = version.lastError().text();
+        fault = FaultOf(version.lastError());
         return false;
     }
+    if (!Run(version, detail, fault))
+        return false;
     int current = version.next() ? version.value(0).toInt() : 0;
     version.finish();
-    QSqlQuery check(db);
-    if (!check.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !Run(check, detail, fault))
+    if (!RunText(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), detail, fault))
         return false;
-    check.finish();
     if (current > kSchemaVersion) {
         fault = TFault::Other;
         detail = QStringLiteral("it was made by a newer version of the program");
@@ -334,20 +342,30 @@ bool TDeviceStore::PrepareSchema(TFault &fault)
     if (!RunText(db, QStringLiteral("BEGIN IMMEDIATE"), detail, fault))
         return false;
     // Another program may have brought it up to date while this one waited.
+    TFault ignored;
+    QString ignoredText;
     QSqlQuery again(db);
     if (!again.prepare(QStringLiteral("PRAGMA user_version")) || !Run(again, detail, fault)) {
-        RunText(db, QStringLiteral("ROLLBACK"), detail, fault);
+        RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
+        if (fault == TFault::None)
+            fault = FaultOf(again.lastError());
         return false;
     }
     current = again.next() ? again.value(0).toInt() : 0;
     again.finish();
+    if (current >= kSchemaVersion) {
+        RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
+        if (current == kSchemaVersion)
+            return true;
+        fault = TFault::Other;
+        detail = QStringLiteral("it was made by a newer version of the program");
+        return false;
+    }
     for (int step = current; step < kSchemaVersion; ++step) {
         for (const char *sql : kSchemaSteps[step]) {
             if (!sql)
                 break;
             if (!RunText(db, QString::fromLatin1(sql), detail, fault)) {
-                TFault ignored;
-                QString ignoredText;
                 RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
                 return false;
             }
@@ -355,8 +373,6 @@ bool TDeviceStore::PrepareSchema(TFault &fault)
     }
     if (!RunText(db, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), detail, fault)
         || !RunText(db, QStringLiteral("COMMIT"), detail, fault)) {
-        TFault ignored;
-        QString ignoredText;
         RunText(db, QStringLiteral("ROLLBACK"), ignoredText, ignored);
         return false;
     }
@@ -448,6 +464,7 @@ public:
     QHash<QString, TDeviceRow> Devices(qint64 network)
     {
         QHash<QString, TDeviceRow> out;
+        out.reserve(512);
         QSqlQuery q = Prepare("SELECT id, identity, mac, label, first_seen, last_seen, last_address,"
                               " last_name, runs_seen FROM devices WHERE network_id = ?");
         q.addBindValue(network);
@@ -558,7 +575,7 @@ TRunMarks ComputeMarks(const QHash<QString, TDeviceRow> &known, const TRunRecord
         g.LastName = r.LastName;
         g.LastSeen = r.LastSeen;
         g.Label = r.Label;
-        marks.Gone << g;
+        marks.Gone.append(std::move(g));
     }
     return marks;
 }
@@ -726,13 +743,10 @@ void TDeviceStore::Prune(void *work, qint64 before)
     TWork &w = *static_cast<TWork *>(work);
     QSqlQuery old = w.Prepare("SELECT count(*) FROM runs WHERE started < ?");
     old.addBindValue(before);
-    if (!w.Exec(old) || !old.next() || old.value(0).toLongLong() == 0) {
-        old.finish();
-        QSqlQuery stale = w.Prepare("DELETE FROM devices WHERE last_seen < ? AND label IS NULL");
-        stale.addBindValue(before);
-        w.Exec(stale);
+    // Devices go stale only with the runs that last saw them: nothing to do
+    // (the common case) without an old run.
+    if (!w.Exec(old) || !old.next() || old.value(0).toLongLong() == 0)
         return;
-    }
     old.finish();
     // The counts of the runs that go leave with them.
     QSqlQuery counts = w.Prepare("SELECT device_id, count(*) FROM sightings WHERE run_id IN"
