@@ -142,8 +142,9 @@ TDeviceMemoryController::~TDeviceMemoryController()
     if (m_viewport)
         m_viewport->removeEventFilter(this);
     if (m_thread) {
-        // A recording under way ends within the store's busy time-out.
-        m_thread->quit();
+        // Work already posted (a run just finished) is still done: the
+        // thread ends after it, each piece within the store's busy time-out.
+        QMetaObject::invokeMethod(m_worker, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
         m_thread->wait();
         delete m_worker;
     }
