@@ -84,7 +84,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         W<QComboBox>(&form, "cbNetInterface")->setEditText(QStringLiteral("198.18.0.10"));
-        QCOMPARE(form.Session().SelectedLocalIP(), QStringLiteral("198.18.0.10"));
+        QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("198.18.0.10"));
         W<QRadioButton>(&form, "rbTurboSpeed")->click();
         W<QCheckBox>(&form, "cbxDisableUPnP")->setChecked(true);
         W<QLineEdit>(&form, "edIP")->setText(kHosts.join(u','));
@@ -124,7 +124,7 @@ private slots:
         QString error;
         QVERIFY2(store.Open(file, &error), qPrintable(error));
         TDeviceHistory history;
-        QVERIFY2(store.Devices(NetworkKeyOf(form.Session()), history, &error), qPrintable(error));
+        QVERIFY2(store.Devices(NetworkKeyOf(*Child<TScanSession>(&form)), history, &error), qPrintable(error));
         QCOMPARE(history.Runs.size(), 4);
         int found = 0;
         for (const TKnownDevice &d : history.Devices) {

@@ -109,7 +109,7 @@ private:
     {
         auto *memory = Child<TDeviceMemoryController>(form);
         QSignalSpy shown(memory, &TDeviceMemoryController::marksShown);
-        QSignalSpy done(&form->Session(), &TScanSession::completed);
+        QSignalSpy done(Child<TScanSession>(&*form), &TScanSession::completed);
         W<QLineEdit>(form, "edIP")->setText(QStringLiteral("127.0.0.1"));
         W<QPushButton>(form, "btnSCAN")->click();
         if (!done.wait(20000))
@@ -167,12 +167,12 @@ private slots:
         auto form = NewForm();
         QVERIFY(Child<TDeviceMemoryController>(form.get())->Enabled());
         auto *log = W<QTextEdit>(form.get(), "MemoLog");
-        form->Session().ReplaceHostList(Rows());
+        Child<TScanSession>(&*form)->ReplaceHostList(Rows());
         Child<TLogController>(form.get())->RenderHostLog();
         const QStringList without = Lines(log);
         QCOMPARE(without.size(), 3);
 
-        form->Session().SetRunMarks(Marks());
+        Child<TScanSession>(&*form)->SetRunMarks(Marks());
         Child<TLogController>(form.get())->RenderHostLog();
         const QStringList with = Lines(log);
         QCOMPARE(with.size(), 4);
@@ -223,7 +223,7 @@ private slots:
         QTRY_VERIFY(form->findChild<TNotSeenDialog *>());
 
         // The report shows the same marks.
-        const QString page = HtmlReportLines(HtmlReportData(form->Session())).join(u'\n');
+        const QString page = HtmlReportLines(HtmlReportData(*Child<TScanSession>(&*form))).join(u'\n');
         QVERIFY(page.contains(QStringLiteral("<span class=\"new\">NEW</span>")));
         QVERIFY(page.contains(QStringLiteral("(was .23)")));
         QVERIFY(page.contains(QStringLiteral("Office &lt;i&gt;printer&lt;/i&gt;")));
@@ -236,11 +236,11 @@ private slots:
     {
         auto form = NewForm();
         auto *log = W<QTextEdit>(form.get(), "MemoLog");
-        form->Session().ReplaceHostList(Rows());
+        Child<TScanSession>(&*form)->ReplaceHostList(Rows());
         Child<TLogController>(form.get())->RenderHostLog();
         const QStringList without = Lines(log);
-        const QStringList reportWithout = HtmlReportLines(HtmlReportData(form->Session()));
-        form->Session().SetRunMarks(Marks());
+        const QStringList reportWithout = HtmlReportLines(HtmlReportData(*Child<TScanSession>(&*form)));
+        Child<TScanSession>(&*form)->SetRunMarks(Marks());
         Child<TLogController>(form.get())->RenderHostLog();
         QVERIFY(Lines(log) != without);
 
@@ -248,7 +248,7 @@ private slots:
         QVERIFY(option->isChecked());
         option->setChecked(false);
         QCOMPARE(Lines(log), without);
-        QCOMPARE(HtmlReportLines(HtmlReportData(form->Session())), reportWithout);
+        QCOMPARE(HtmlReportLines(HtmlReportData(*Child<TScanSession>(&*form))), reportWithout);
         QVERIFY(!TSettingsStore().ReadBool(QString::fromLatin1(kRememberDevicesSetting), true));
         for (const char *entry : {"NameThisDevice1", "ForgetThisDevice1", "NotSeenDevices1", "DeviceHistory1"})
             QVERIFY2(!W<QAction>(Child<THostActions>(form.get())->pop(), entry)->isVisible(), entry);
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(Scan(form.get(), false));
         QVERIFY(Lines(log).first().contains(QStringLiteral("127.0.0.1")));
         QVERIFY(!Lines(log).first().contains(QStringLiteral("NEW")));
-        QVERIFY(form->Session().RunMarks().IsEmpty());
+        QVERIFY(Child<TScanSession>(&*form)->RunMarks().IsEmpty());
         QVERIFY(!QFile::exists(StoreFile()));
         QVERIFY(m_boxes.isEmpty());
 
