@@ -45,7 +45,9 @@ TConsoleMemory RememberScan(const TConsoleOptions &options, const TScanSession &
 {
     TConsoleMemory memory;
     const TMemorySettings settings = ReadMemorySettings();
-    if (options.NoMemory || !settings.Remember)
+    // A stopped run saw only part of its target: remembering it would call
+    // every device it never reached gone.
+    if (options.NoMemory || !settings.Remember || session.LastRunStopped())
         return memory;
     const QString file = StoreFile(options, settings);
     const TRunRecord run = RunRecordOf(session, QString::fromLatin1(options.Preset ? options.Preset->CliName : ""));

@@ -242,9 +242,10 @@ void TDeviceMemoryController::TellFault(const QString &message, bool userAsked)
 
 void TDeviceMemoryController::OnRunCompleted()
 {
-    // The refresh of one address is no run of its own.
+    // The refresh of one address is no run of its own; a stopped run saw
+    // only part of its target, so it would call the rest gone.
     const quint64 serial = m_session->RunSerial();
-    if (!Enabled() || serial == m_recordedSerial)
+    if (!Enabled() || serial == m_recordedSerial || m_session->LastRunStopped())
         return;
     m_recordedSerial = serial;
     const TRunRecord run = RunRecordOf(*m_session, m_presetName ? m_presetName() : QString());

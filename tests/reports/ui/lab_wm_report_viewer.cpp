@@ -248,7 +248,7 @@ void LabReportViewer::filesFromTheConsole()
     const QString htmx = m_dir->filePath(QStringLiteral("console.htmx"));
     QProcess p;
     p.start(program, {"--scan", "1,20,50,90", "--preset", "turbo", "--no-upnp", "--hide-arp", "--show-macs",
-                      "--save-scd", scd, "--save-htmx", htmx});
+                      "--save-scd", scd, "--save-htmx", htmx, "--no-memory"});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     QStringList scanned = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
