@@ -100,6 +100,9 @@ def check_json(what, out):
     check(what + ': .20 fully probed', by_address.get(NET + '20', {}).get('name') == 'nginx [HTTP]',
           by_address.get(NET + '20'))
     check(what + ': counts match', doc.get('counts', {}).get('hosts') == len(hosts))
+    # A stopped run saw part of its target: the device memory leaves it out.
+    check(what + ': not remembered', 'gone' not in doc and all('new' not in h for h in hosts),
+          sorted(doc.keys()))
     check(what + ': fewer addresses scanned than the /24',
           0 < doc.get('counts', {}).get('addresses_scanned', 0) < 254,
           doc.get('counts', {}).get('addresses_scanned'))

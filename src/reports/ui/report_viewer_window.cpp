@@ -122,7 +122,7 @@ private:
 };
 
 TfrmWebBorwser::TfrmWebBorwser(QWidget *mainWindow)
-    : TReportPage(nullptr, Qt::Window), m_mainWindow(mainWindow)
+    : TReportPage(nullptr, Qt::Window), FMainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("frmWebBorwser"));
     setWindowTitle(QStringLiteral("WEB Browser"));
@@ -146,8 +146,8 @@ TfrmWebBorwser::~TfrmWebBorwser()
     // The page goes before its profile.
     if (EdgeBrowser1)
         EdgeBrowser1->setPage(nullptr);
-    delete m_page;
-    m_page = nullptr;
+    delete FPage;
+    FPage = nullptr;
 }
 
 void TfrmWebBorwser::BuildWindow()
@@ -213,10 +213,10 @@ void TfrmWebBorwser::BuildWindow()
     }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QLatin1Char('/') + QLatin1String(kBrowsingDataFolder);
-    m_profile = new QWebEngineProfile(QStringLiteral("DoVEVezover"), this);
-    m_profile->setPersistentStoragePath(data);
-    m_profile->setCachePath(data + QStringLiteral("/cache"));
-    QWebEngineSettings *s = m_profile->settings();
+    FProfile = new QWebEngineProfile(QStringLiteral("DoVEVezover"), this);
+    FProfile->setPersistentStoragePath(data);
+    FProfile->setCachePath(data + QStringLiteral("/cache"));
+    QWebEngineSettings *s = FProfile->settings();
     // Local pages (reports) load nothing from other files or from the
     // network; no address is handed to a program outside (a "wol:" link is
     // the viewer's own).
@@ -226,23 +226,23 @@ void TfrmWebBorwser::BuildWindow()
 
     EdgeBrowser1 = new QWebEngineView(tabWEB);
     EdgeBrowser1->setObjectName(QStringLiteral("EdgeBrowser1"));
-    m_page = new TViewerPage(m_profile);
-    EdgeBrowser1->setPage(m_page);
+    FPage = new TViewerPage(FProfile);
+    EdgeBrowser1->setPage(FPage);
     tabLayout->addWidget(EdgeBrowser1);
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (!m_creationFinished)
+    connect(FPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!FCreationFinished)
             EdgeBrowser1CreateWebViewCompleted(ok);
         EdgeBrowser1NavigationCompleted(ok);
     });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+    connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 qCWarning(lcReport) << "the viewer's page process ended:" << status << code;
-                if (!m_creationFinished)
+                if (!FCreationFinished)
                     EdgeBrowser1CreateWebViewCompleted(false);
             });
-    connect(m_page, &QWebEnginePage::titleChanged, this, &TfrmWebBorwser::EdgeBrowser1DocumentTitleChanged);
-    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TfrmWebBorwser::EdgeBrowser1NewWindowRequested);
+    connect(FPage, &QWebEnginePage::titleChanged, this, &TfrmWebBorwser::EdgeBrowser1DocumentTitleChanged);
+    connect(FPage, &QWebEnginePage::newWindowRequested, this, &TfrmWebBorwser::EdgeBrowser1NewWindowRequested);
 }
 
 void TfrmWebBorwser::FormCreate()
@@ -260,10 +260,10 @@ void TfrmWebBorwser::FormCreate()
 
 void TfrmWebBorwser::EdgeBrowser1CreateWebViewCompleted(bool ok)
 {
-    if (m_creationFinished)
+    if (FCreationFinished)
         return;
-    m_creationFinished = true;
-    m_edgeBrowserCreated = ok;
+    FCreationFinished = true;
+    FEdgeBrowserCreated = ok;
     qCDebug(lcReport) << "viewer web view" << (ok ? "started" : "unavailable");
     emit creationCompleted(ok);
 }
@@ -291,7 +291,7 @@ void TfrmWebBorwser::SetAddressText(const QString &text, const QColor &color)
 
 void TfrmWebBorwser::EdgeBrowser1NavigationCompleted(bool ok)
 {
-    const QUrl shown = m_page ? m_page->url() : QUrl();
+    const QUrl shown = FPage ? FPage->url() : QUrl();
     SetAddressText(shown.toDisplayString(), kWebAddressColor);
     // The report's own file, not the temporary copy on screen.
     if (shown.toString().toLower().contains(QLatin1String("file:///")))
@@ -323,16 +323,16 @@ void TfrmWebBorwser::EdgeBrowser1NewWindowRequested(QWebEngineNewWindowRequest &
         // runs no script, so a request from it that the user made is that
         // click; a host page's script (window.open, timers, a click handler
         // of its own) never sends a packet.
-        const bool fromReport = m_page && IsLocalPage(m_page->url());
+        const bool fromReport = FPage && IsLocalPage(FPage->url());
         if (!fromReport || !request.isUserInitiated()) {
-            qCDebug(lcReport) << "viewer refused to wake" << text << "for" << (m_page ? m_page->url() : QUrl())
+            qCDebug(lcReport) << "viewer refused to wake" << text << "for" << (FPage ? FPage->url() : QUrl())
                               << (request.isUserInitiated() ? "(a click)" : "(no click)");
             return;
         }
         const QString mac = text.mid(4);
         qCDebug(lcReport) << "viewer wakes" << mac;
-        if (m_sendWake)
-            m_sendWake(mac);
+        if (FSendWake)
+            FSendWake(mac);
         else
             SendMagicPacket(mac);
         return;
@@ -351,8 +351,8 @@ void TfrmWebBorwser::btnOpenReportClick()
         ShowInfoBox(QStringLiteral("This is a URL, not a valid *.htmx file path. Can't show location"));
         return;
     }
-    if (m_reveal) {
-        m_reveal(path);
+    if (FReveal) {
+        FReveal(path);
         return;
     }
     ShowInFileManager(path, [](const QString &error) { ShowErrorBox(error); });
@@ -398,7 +398,7 @@ void TfrmWebBorwser::closeEvent(QCloseEvent *event)
 void TfrmWebBorwser::FormClose()
 {
     ZtFormSR1->SaveRegINI(QString::fromLatin1(kOnTopKey), cbxAlwaysOnTop->isChecked());
-    if (m_mainWindow && m_mainWindow->isMinimized())
-        m_mainWindow->showNormal();
+    if (FMainWindow && FMainWindow->isMinimized())
+        FMainWindow->showNormal();
     // The place is saved as the window hides (ZtFormSR1).
 }

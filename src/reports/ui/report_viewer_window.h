@@ -37,9 +37,9 @@ public:
 
     // The web view reported a successful start (its first page, about:blank,
     // loaded); false while it starts, and for the rest of the run when it failed.
-    bool EdgeBrowserCreated() const override { return m_edgeBrowserCreated; }
+    bool EdgeBrowserCreated() const override { return FEdgeBrowserCreated; }
     // The start has ended either way.
-    bool CreationFinished() const override { return m_creationFinished; }
+    bool CreationFinished() const override { return FCreationFinished; }
 
     // The report shown last; the address field shows it while a local page is shown.
     QString CurrentReportPath;
@@ -60,8 +60,8 @@ public:
     // Replaceable outside effects (tests record instead): the Wake-on-LAN
     // send and the file manager. Empty functions restore SendMagicPacket and
     // ShowInFileManager.
-    void SetWakeSender(std::function<bool(const QString &mac)> sender) { m_sendWake = std::move(sender); }
-    void SetFileRevealer(std::function<void(const QString &path)> revealer) { m_reveal = std::move(revealer); }
+    void SetWakeSender(std::function<bool(const QString &mac)> sender) { FSendWake = std::move(sender); }
+    void SetFileRevealer(std::function<void(const QString &path)> revealer) { FReveal = std::move(revealer); }
 
     void FormCreate();
     void FormShow();
@@ -86,7 +86,7 @@ private:
     void BuildWindow();
     void SetAddressText(const QString &text, const QColor &color);
 
-    QWidget *m_mainWindow;
+    QWidget *FMainWindow;
     TClickableLabel *Image1 = nullptr;
     TClickableLabel *Image2 = nullptr;
     QCheckBox *cbxAlwaysOnTop = nullptr;
@@ -94,14 +94,14 @@ private:
     QToolButton *btnOpenReport = nullptr;
     QTabWidget *PageControl = nullptr;
     QWidget *tabWEB = nullptr;
-    QWebEngineProfile *m_profile = nullptr;
-    TViewerPage *m_page = nullptr;
+    QWebEngineProfile *FProfile = nullptr;
+    TViewerPage *FPage = nullptr;
     QWebEngineView *EdgeBrowser1 = nullptr;
     TZtFormSR *ZtFormSR1 = nullptr;
 
-    bool m_edgeBrowserCreated = false;
-    bool m_creationFinished = false;
+    bool FEdgeBrowserCreated = false;
+    bool FCreationFinished = false;
     bool bEdgeInitialized = false;
-    std::function<bool(const QString &)> m_sendWake;
-    std::function<void(const QString &)> m_reveal;
+    std::function<bool(const QString &)> FSendWake;
+    std::function<void(const QString &)> FReveal;
 };

@@ -2,6 +2,7 @@
 #include "app/ui/main_window.h"
 #include "widgets/zt_gauge.h"
 #include "scan/ui/log_controller.h"
+#include "memory/ui/memory_controller.h"
 #include "support/find_widget.h"
 
 #include <QComboBox>
@@ -41,12 +42,17 @@ void LabMainWindow::turboAutoScan()
         last = now;
     });
     QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
+    TDeviceMemoryController *memory = Child<TDeviceMemoryController>(&form);
+    QSignalSpy marked(memory, &TDeviceMemoryController::marksShown);
     heartbeat.start();
     clock.start();
     W<QPushButton>(&form, "btnSCAN")->click();
     QCOMPARE(Child<TScanSession>(&form)->ResultsExpected(), 254);
     QVERIFY(done.wait(60000));
-    // The final drawing runs on completion: the clock keeps watching it.
+    // The final drawing runs on completion, and again with the device
+    // memory's marks: the clock keeps watching both.
+    if (memory->Enabled())
+        QVERIFY(marked.count() > 0 || marked.wait(10000));
     QTest::qWait(100);
     const qint64 runMs = clock.elapsed();
     heartbeat.stop();
@@ -64,8 +70,12 @@ void LabMainWindow::turboAutoScan()
     QVERIFY2(log.contains(QStringLiteral("198.18.0.20")), qPrintable(log));
     // One block per host line, numbered from 1.
     QTextDocument *doc = W<QTextEdit>(&form, "MemoLog")->document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    // The device memory's line of devices not seen this time may close it.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.userState() == TDeviceMemoryController::NotSeenLineState && !b.next().isValid())
+            continue;
         QCOMPARE(b.text().left(6), QStringLiteral("[%1] ").arg(b.blockNumber() + 1, 3, 10, QLatin1Char('0')));
+    }
     QVERIFY(doc->blockCount() >= 5);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("UI stalled for %1 ms").arg(longestGap)));
 }
