@@ -296,8 +296,10 @@ void TDeviceMemoryController::OnDrawingFinished()
 
 bool TDeviceMemoryController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_viewport && m_w.MemoLog
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    // The event's type first: while the log is being torn down its events
+    // still pass here, and the log is then no QTextEdit any more.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && watched == m_viewport && m_w.MemoLog) {
         const auto *me = static_cast<QMouseEvent *>(event);
         const QTextBlock block = m_w.MemoLog->cursorForPosition(me->position().toPoint()).block();
         if (block.isValid() && block.userState() == NotSeenLineState && !block.next().isValid()) {
