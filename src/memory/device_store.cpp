@@ -602,7 +602,7 @@ QString TDeviceStore::FaultText(const QString &what) const
     return QStringLiteral("The device memory %1: %2 (%3).").arg(m_path, what, why);
 }
 
-bool TDeviceStore::Begin(QString *error, const QString &what)
+bool TDeviceStore::Ready(QString *error, const QString &what)
 {
     m_fault = TFault::None;
     d->Detail.clear();
@@ -613,6 +613,13 @@ bool TDeviceStore::Begin(QString *error, const QString &what)
             *error = FaultText(what);
         return false;
     }
+    return true;
+}
+
+bool TDeviceStore::Begin(QString *error, const QString &what)
+{
+    if (!Ready(error, what))
+        return false;
     if (RunText(d->Db(), QStringLiteral("BEGIN IMMEDIATE"), d->Detail, m_fault))
         return true;
     if (error)
@@ -779,16 +786,9 @@ bool TDeviceStore::PreviewMarks(const TNetworkKey &network, const TRunRecord &ru
                                 QString *error)
 {
     marks = {};
-    m_fault = TFault::None;
-    d->Detail.clear();
     const QString what = QStringLiteral("the marks could not be read");
-    if (!IsOpen()) {
-        m_fault = TFault::Other;
-        d->Detail = QStringLiteral("not open");
-        if (error)
-            *error = FaultText(what);
+    if (!Ready(error, what))
         return false;
-    }
     TWork w(d->Db(), d->Detail, m_fault);
     const qint64 net = w.Network(network, false, 0);
     const QHash<QString, TDeviceRow> known = net ? w.Devices(net) : QHash<QString, TDeviceRow>();
@@ -866,16 +866,9 @@ bool TDeviceStore::Devices(const TNetworkKey &network, TDeviceHistory &history, 
 {
     history = {};
     history.Network = network;
-    m_fault = TFault::None;
-    d->Detail.clear();
     const QString what = QStringLiteral("the known devices could not be read");
-    if (!IsOpen()) {
-        m_fault = TFault::Other;
-        d->Detail = QStringLiteral("not open");
-        if (error)
-            *error = FaultText(what);
+    if (!Ready(error, what))
         return false;
-    }
     // One snapshot for the runs and the devices.
     if (!RunText(d->Db(), QStringLiteral("BEGIN"), d->Detail, m_fault)) {
         if (error)

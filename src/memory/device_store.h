@@ -75,6 +75,8 @@ private:
     bool Begin(QString *error, const QString &what);
     bool End(bool ok, QString *error, const QString &what);
     void Prune(void *work, qint64 before);
+    // Clears the last fault; false (with the fault told) when no file is open.
+    bool Ready(QString *error, const QString &what);
     QString FaultText(const QString &what) const;
 
     struct TData;
