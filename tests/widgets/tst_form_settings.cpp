@@ -23,6 +23,31 @@ void StorePlace(const QString &form, const QList<QPair<QString, QString>> &value
     raw.sync();
 }
 
+// A window as the program makes one: named, sized, its place kept by its settings.
+struct TKeptWindow {
+    QWidget Form;
+    TZtFormSR Settings;
+
+    explicit TKeptWindow(const QString &name, QSize size = {})
+        : Settings(Named(&Form, name, size))
+    {
+    }
+    bool Show()
+    {
+        Form.show();
+        return QTest::qWaitForWindowExposed(&Form);
+    }
+
+private:
+    static QWidget *Named(QWidget *form, const QString &name, QSize size)
+    {
+        form->setObjectName(name);
+        if (size.isValid())
+            form->resize(size);
+        return form;
+    }
+};
+
 } // namespace
 
 class TestFormSettings : public QObject {
@@ -41,28 +66,24 @@ private slots:
     void writeFailure()
     {
         QVERIFY(QDir().mkpath(m_store.StoreFile()));
-        QWidget form;
-        form.setObjectName(QStringLiteral("Form1"));
-        TZtFormSR sr(&form);
-        QVERIFY(!sr.SaveRegINI(QStringLiteral("full_scan"), true));
-        QVERIFY(!sr.SaveRegINI(QStringLiteral("open_html_rep"), QStringLiteral("/tmp")));
-        QVERIFY(!sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("full_scan"), false), false);
-        QCOMPARE(sr.ReadRegINI(QStringLiteral("ping_timeout"), 14), 14);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.close();
+        TKeptWindow w(QStringLiteral("Form1"));
+        QVERIFY(!w.Settings.SaveRegINI(QStringLiteral("full_scan"), true));
+        QVERIFY(!w.Settings.SaveRegINI(QStringLiteral("open_html_rep"), QStringLiteral("/tmp")));
+        QVERIFY(!w.Settings.SaveRegINI(QStringLiteral("ping_timeout"), 30));
+        QCOMPARE(w.Settings.ReadRegINI(QStringLiteral("full_scan"), false), false);
+        QCOMPARE(w.Settings.ReadRegINI(QStringLiteral("ping_timeout"), 14), 14);
+        QVERIFY(w.Show());
+        w.Form.close();
         QVERIFY(QDir(m_store.StoreFile()).exists());
     }
 
     // The window's values are the program's settings.
     void sameValuesAsTheEngineStore()
     {
-        QWidget form;
-        TZtFormSR sr(&form);
-        QVERIFY(sr.SaveRegINI(QStringLiteral("open_scd_file"), QStringLiteral("/home/ala/skany żółć")));
-        QVERIFY(sr.SaveRegINI(QStringLiteral("ping_timeout"), 30));
-        QVERIFY(sr.SaveRegINI(QStringLiteral("full_scan"), true));
+        TKeptWindow w(QString{});
+        QVERIFY(w.Settings.SaveRegINI(QStringLiteral("open_scd_file"), QStringLiteral("/home/ala/skany żółć")));
+        QVERIFY(w.Settings.SaveRegINI(QStringLiteral("ping_timeout"), 30));
+        QVERIFY(w.Settings.SaveRegINI(QStringLiteral("full_scan"), true));
         const TSettingsStore store;
         QCOMPARE(store.ReadText(QStringLiteral("open_scd_file"), QString()), QStringLiteral("/home/ala/skany żółć"));
         QCOMPARE(store.ReadInt(QStringLiteral("ping_timeout"), 14), 30);
@@ -71,33 +92,26 @@ private slots:
 
     void positionDefaultsCentred()
     {
-        QWidget form;
-        form.setObjectName(QStringLiteral("frmWebBorwser"));
-        form.resize(400, 300);
-        TZtFormSR sr(&form);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TKeptWindow w(QStringLiteral("frmWebBorwser"), QSize(400, 300));
+        QVERIFY(w.Show());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(form.size(), QSize(400, 300));
-        QCOMPARE(form.frameGeometry().left(), screen.x() + (screen.width() - form.frameGeometry().width()) / 2);
-        QCOMPARE(form.frameGeometry().top(), screen.y() + (screen.height() - form.frameGeometry().height()) / 2);
+        const QRect frame = w.Form.frameGeometry();
+        QCOMPARE(w.Form.size(), QSize(400, 300));
+        QCOMPARE(frame.left(), screen.x() + (screen.width() - frame.width()) / 2);
+        QCOMPARE(frame.top(), screen.y() + (screen.height() - frame.height()) / 2);
     }
 
     void positionRoundTrip()
     {
         QPoint inside;
         {
-            QWidget form;
-            form.setObjectName(QStringLiteral("Form1"));
-            form.resize(400, 300);
-            TZtFormSR sr(&form);
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            form.resize(510, 420);
-            form.move(33, 44);
-            QTRY_COMPARE(form.pos(), QPoint(33, 44));
-            inside = form.geometry().topLeft();
-            form.close();
+            TKeptWindow w(QStringLiteral("Form1"), QSize(400, 300));
+            QVERIFY(w.Show());
+            w.Form.resize(510, 420);
+            w.Form.move(33, 44);
+            QTRY_COMPARE(w.Form.pos(), QPoint(33, 44));
+            inside = w.Form.geometry().topLeft();
+            w.Form.close();
         }
         // The inside corner is stored and given back as the inside corner:
         // with a frame of any size the window comes back where it was.
@@ -112,67 +126,49 @@ private slots:
 
         // The same place again, run after run; another window's place is its own.
         for (int run = 0; run < 2; ++run) {
-            QWidget form;
-            form.setObjectName(QStringLiteral("Form1"));
-            form.resize(400, 300);
-            TZtFormSR sr(&form);
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            QCOMPARE(form.size(), QSize(510, 420));
-            QCOMPARE(form.pos(), QPoint(33, 44));
-            form.close();
+            TKeptWindow w(QStringLiteral("Form1"), QSize(400, 300));
+            QVERIFY(w.Show());
+            QCOMPARE(w.Form.size(), QSize(510, 420));
+            QCOMPARE(w.Form.pos(), QPoint(33, 44));
+            w.Form.close();
         }
-        QWidget other;
-        other.setObjectName(QStringLiteral("frmAbout"));
-        other.resize(200, 100);
-        TZtFormSR sr(&other);
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QCOMPARE(other.size(), QSize(200, 100));
+        TKeptWindow other(QStringLiteral("frmAbout"), QSize(200, 100));
+        QVERIFY(other.Show());
+        QCOMPARE(other.Form.size(), QSize(200, 100));
     }
 
     void unreadablePositionValuesGiveDefaults()
     {
         StorePlace(QStringLiteral("Form1"), {{"Width", "wide"}, {"Height", "250"}, {"Left", "x"}, {"Top", "12"}});
 
-        QWidget form;
-        form.setObjectName(QStringLiteral("Form1"));
-        form.resize(400, 300);
-        TZtFormSR sr(&form);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TKeptWindow w(QStringLiteral("Form1"), QSize(400, 300));
+        QVERIFY(w.Show());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(form.size(), QSize(400, 250));
-        QCOMPARE(form.geometry().y(), 12); // the inside corner, as stored
-        QCOMPARE(form.frameGeometry().left(), screen.x() + (screen.width() - form.frameGeometry().width()) / 2);
+        const QRect frame = w.Form.frameGeometry();
+        QCOMPARE(w.Form.size(), QSize(400, 250));
+        QCOMPARE(w.Form.geometry().y(), 12); // the inside corner, as stored
+        QCOMPARE(frame.left(), screen.x() + (screen.width() - frame.width()) / 2);
     }
 
     void restoreOnlyPositionKeepsSize()
     {
         StorePlace(QStringLiteral("frmAbout"), {{"Width", "900"}, {"Height", "700"}, {"Left", "25"}, {"Top", "35"}});
 
-        QWidget about;
-        about.setObjectName(QStringLiteral("frmAbout"));
-        about.resize(340, 160);
-        TZtFormSR sr(&about);
-        sr.RestoreOnlyPosition = true;
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.size(), QSize(340, 160));
-        QCOMPARE(about.geometry().topLeft(), QPoint(25, 35));
+        TKeptWindow about(QStringLiteral("frmAbout"), QSize(340, 160));
+        about.Settings.RestoreOnlyPosition = true;
+        QVERIFY(about.Show());
+        QCOMPARE(about.Form.size(), QSize(340, 160));
+        QCOMPARE(about.Form.geometry().topLeft(), QPoint(25, 35));
     }
 
     void maximizedComesBackMaximized()
     {
         StorePlace(QStringLiteral("Form1"), {{"maximized", "2"}, {"Left", "5"}});
 
-        QWidget form;
-        form.setObjectName(QStringLiteral("Form1"));
-        TZtFormSR sr(&form);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
-        form.close();
+        TKeptWindow w(QStringLiteral("Form1"));
+        QVERIFY(w.Show());
+        QVERIFY(w.Form.windowState().testFlag(Qt::WindowMaximized));
+        w.Form.close();
         QSettings after = Raw();
         QCOMPARE(after.value(QStringLiteral("Form1/maximized")).toString(), QStringLiteral("2"));
     }
@@ -180,10 +176,8 @@ private slots:
     // Nothing is saved for a window whose place was never restored.
     void noSaveBeforeRestore()
     {
-        QWidget form;
-        form.setObjectName(QStringLiteral("Form1"));
-        TZtFormSR sr(&form);
-        sr.SavePos();
+        TKeptWindow w(QStringLiteral("Form1"));
+        w.Settings.SavePos();
         QVERIFY(!Raw().childGroups().contains(QStringLiteral("Form1")));
     }
 };
