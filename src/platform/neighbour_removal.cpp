@@ -48,8 +48,8 @@ QHash<quint32, quint16> NeighbourStates(int ifIndex)
         if (nd->ndm_family != AF_INET || nd->ndm_ifindex != ifIndex)
             return;
         int left = int(m->nlmsg_len - NLMSG_LENGTH(sizeof(ndmsg)));
-        for (auto *a = reinterpret_cast<const rtattr *>(reinterpret_cast<const char *>(nd) + NLMSG_ALIGN(sizeof(ndmsg)));
-             RTA_OK(a, left); a = RTA_NEXT(a, left)) {
+        const char *first = reinterpret_cast<const char *>(nd) + NLMSG_ALIGN(sizeof(ndmsg));
+        for (auto *a = reinterpret_cast<const rtattr *>(first); RTA_OK(a, left); a = RTA_NEXT(a, left)) {
             if (a->rta_type == NDA_DST && RTA_PAYLOAD(a) == 4) {
                 quint32 dst = 0;
                 std::memcpy(&dst, RTA_DATA(a), 4);

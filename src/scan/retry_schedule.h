@@ -8,10 +8,10 @@
 
 // The order in which a sweep asks its addresses: every address once, in
 // order, then each that stays silent again once its previous request is
-// `settle` old, so a retry round follows the one before it with no pause
-// (and runs beside it once that one is asked in full). Round 2 always runs; round k + 1 only once round k has found
-// somebody new (a round that finds nobody ends the retries), and never past
-// `maxRounds`. Only the last requests wait the settle time at the end.
+// `settle` old, so a retry round follows the one before it with no pause.
+// Round 2 always runs; round k + 1 only once round k has found somebody new
+// (a round that finds nobody ends the retries), and never past `maxRounds`.
+// Only the last requests wait the settle time at the end.
 class TRetrySchedule {
 public:
     using TClock = std::chrono::steady_clock;

@@ -505,7 +505,8 @@ void TScanSession::FeedSweptProbes()
     }
     for (; room > 0 && !m_sweptWaiting.empty(); --room) {
         quint32 value = 0;
-        if (m_neighbourIfIndex > 0 && IPv4Value(m_sweptWaiting.front(), value) && !m_neighbourKeep.contains(value))
+        if (m_neighbourIfIndex > 0 && IPv4Value(m_sweptWaiting.front(), value)
+            && !m_neighbourKeep.contains(value))
             m_neighbourOwned.insert(value);
         StartProbe(m_sweptWaiting.front(), 1);
         m_sweptWaiting.pop_front();

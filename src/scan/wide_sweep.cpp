@@ -148,7 +148,8 @@ void TWideSweep::run()
         }
         if (!byArp && onLink && paceNeighbours) {
             while (!unresolved.empty()
-                   && (unresolved.front().first <= now || schedule->IsFound(unresolved.front().second - m_plan.First)))
+                   && (unresolved.front().first <= now
+                       || schedule->IsFound(unresolved.front().second - m_plan.First)))
                 unresolved.pop_front();
             if (unresolved.size() >= neighbourBudget) {
                 waitFor(std::min<std::chrono::nanoseconds>(unresolved.front().first - now, milliseconds(50)));
