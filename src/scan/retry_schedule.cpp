@@ -75,7 +75,7 @@ TRetrySchedule::TStep TRetrySchedule::Next(TClock::time_point now)
     return step;
 }
 
-void TRetrySchedule::Sent(const TStep &step, TClock::time_point at)
+void TRetrySchedule::Sent(const TStep &step, TClock::time_point at, bool retry)
 {
     if (step.Kind != TStep::TKind::Send || step.Round < 1 || step.Round > m_maxRounds)
         return;
@@ -90,7 +90,8 @@ void TRetrySchedule::Sent(const TStep &step, TClock::time_point at)
         from.pop_front();
     }
     m_round[step.Index] = quint8(step.Round);
-    m_asked[size_t(step.Round)].push_back({at, step.Index});
+    if (retry)
+        m_asked[size_t(step.Round)].push_back({at, step.Index});
     m_rounds = std::max(m_rounds, step.Round);
 }
 

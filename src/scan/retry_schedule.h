@@ -28,8 +28,9 @@ public:
 
     // What to do at `now`. A Send step stays the answer until Sent() is told.
     TStep Next(TClock::time_point now);
-    // The request of `step` went (or was given up) at `at`.
-    void Sent(const TStep &step, TClock::time_point at);
+    // The request of `step` went (or was given up) at `at`. An address that
+    // cannot be asked at all (`retry` false) is not asked again either.
+    void Sent(const TStep &step, TClock::time_point at, bool retry = true);
     // Address `index` answered; true the first time.
     bool Found(quint32 index);
     bool IsFound(quint32 index) const { return m_found[index] != 0; }

@@ -143,7 +143,7 @@ void TWideSweep::run()
         const bool onLink = haveNet ? net.OnLink(address) : true;
         const bool byArp = useArp && onLink;
         if (!byArp && !useIcmp) {
-            schedule->Sent(step, now);
+            schedule->Sent(step, now, false); // no socket reaches it
             continue;
         }
         if (!byArp && onLink && paceNeighbours) {

@@ -61,6 +61,7 @@ private slots:
     void retriesGoOnlyToTheSilentAndStop_data();
     void retriesGoOnlyToTheSilentAndStop();
     void aShortRunWaitsForItsAnswers();
+    void anAddressNoSocketReachesIsNotAskedAgain();
 };
 
 void TstSweepRetrySchedule::retriesGoOnlyToTheSilentAndStop_data()
@@ -128,6 +129,26 @@ void TstSweepRetrySchedule::aShortRunWaitsForItsAnswers()
     QCOMPARE(run.Sends[10].Index, quint32(0));
     QCOMPARE(run.Sends[10].At, run.Sends[0].At + settle);
     QCOMPARE(run.End, run.Sends.back().At + settle);
+}
+
+void TstSweepRetrySchedule::anAddressNoSocketReachesIsNotAskedAgain()
+{
+    TRetrySchedule schedule(3, 4, milliseconds(700));
+    TClock::time_point now {};
+    std::vector<quint32> asked;
+    for (int guard = 0; guard < 100; ++guard) {
+        const TStep step = schedule.Next(now);
+        if (step.Kind == TStep::TKind::Done)
+            break;
+        if (step.Kind == TStep::TKind::Wait) {
+            now = step.Until;
+            continue;
+        }
+        asked.push_back(step.Index);
+        schedule.Sent(step, now, step.Index != 1);
+        now += milliseconds(1);
+    }
+    QCOMPARE(asked, (std::vector<quint32> {0, 1, 2, 0, 2}));
 }
 
 QTEST_GUILESS_MAIN(TstSweepRetrySchedule)
