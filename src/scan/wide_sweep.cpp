@@ -106,11 +106,13 @@ void TWideSweep::run()
         span = std::max<std::chrono::nanoseconds>(span, std::chrono::nanoseconds(0));
         const timespec ts {time_t(span.count() / 1000000000), long(span.count() % 1000000000)};
         if (::ppoll(fds, nfds_t(n), &ts, nullptr) > 0) {
-            // Only the sockets with something waiting: an empty read is a system call too.
+            // Only the sockets with something waiting: an empty read is a
+            // system call too. A pending error is read as well, or the next
+            // send would fail on it.
             quint32 from = 0;
             QByteArray mac;
             for (int i = 0; i < n; ++i) {
-                if (!(fds[i].revents & POLLIN))
+                if (fds[i].revents == 0)
                     continue;
                 if (useArp && fds[i].fd == arp.Fd()) {
                     for (int r = 0; r < kReadsPerTurn && arp.ReadReply(from, mac); ++r)
