@@ -4,7 +4,10 @@
 #include "base/ipv4.h"
 #include "results/arp_harvest.h"
 #include "results/host_table.h"
+#include "platform/adapters.h"
+#include "platform/interface_network.h"
 #include "platform/neighbour_limit.h"
+#include "platform/neighbour_removal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -324,6 +327,10 @@ void TScanSession::HostInfoMessage(const THostInfo &info)
         return;
     }
 
+    quint32 value = 0;
+    if (!m_neighbourOwned.isEmpty() && IPv4Value(info.IP, value) && m_neighbourOwned.remove(value))
+        m_neighbourDone.push_back(value);
+
     if (m_options.ArpSnapshotAfterProbes && m_scanInProgress)
         m_heldRecords.append(info);
     else
@@ -378,6 +385,31 @@ void TScanSession::StartSweep(const TScanInput &in, int pingTimeout)
     if (!m_neighbourClock.isValid())
         m_neighbourClock.start();
     m_lastNeighbourRoom = m_neighbourClock.elapsed();
+    m_neighbourIfIndex = 0;
+    m_neighbourKeep.clear();
+    m_neighbourOwned.clear();
+    m_neighbourDone.clear();
+    TInterfaceNetwork net;
+    quint32 local = 0;
+    if (MayEditNeighbours() && IPv4Value(m_selectedLocalIP, local) && FindInterfaceNetwork(local, net)) {
+        m_neighbourIfIndex = net.IfIndex;
+        QString gateway;
+        for (const TAdapterInfo &a : ReadAdapters().Adapters) {
+            if (a.Index == net.IfIndex)
+                gateway = a.Gateway;
+        }
+        if (m_neighbourIfIndex > 0) {
+            const QHash<quint32, quint16> before = NeighbourStates(m_neighbourIfIndex);
+            for (auto it = before.begin(); it != before.end(); ++it)
+                m_neighbourKeep.insert(it.key());
+            quint32 gatewayValue = 0;
+            if (IPv4Value(gateway, gatewayValue))
+                m_neighbourKeep.insert(gatewayValue);
+        }
+    }
+    qCDebug(lcScan, "neighbour entries of probed hosts: %s (interface %d, %d kept)",
+            m_neighbourIfIndex > 0 ? "deleted as probes end" : "left to the kernel", m_neighbourIfIndex,
+            int(m_neighbourKeep.size()));
     TSweepPlan plan;
     plan.First = in.First;
     plan.Last = in.Last;
@@ -433,6 +465,7 @@ void TScanSession::FeedSweptProbes()
         m_sweptWaiting.clear();
         return;
     }
+    RemoveProbedNeighbours();
     // The kernel drops an entry only once it is some seconds old: the
     // entries made in that time stay well under the machine's limit, which
     // every other program shares.
@@ -471,12 +504,33 @@ void TScanSession::FeedSweptProbes()
         return;
     }
     for (; room > 0 && !m_sweptWaiting.empty(); --room) {
+        quint32 value = 0;
+        if (m_neighbourIfIndex > 0 && IPv4Value(m_sweptWaiting.front(), value)
+            && !m_neighbourKeep.contains(value))
+            m_neighbourOwned.insert(value);
         StartProbe(m_sweptWaiting.front(), 1);
         m_sweptWaiting.pop_front();
         m_neighbourStarts.push_back(now);
     }
     if (!m_sweptWaiting.empty() && !m_sweptFeed.isActive())
         m_sweptFeed.start();
+}
+
+void TScanSession::RemoveProbedNeighbours()
+{
+    if (m_neighbourIfIndex <= 0 || m_neighbourDone.empty() || m_sweptWaiting.empty())
+        return;
+    const int removed = RemoveLearnedNeighbours(m_neighbourIfIndex, m_neighbourDone);
+    m_neighbourDone.clear();
+    if (removed < 0) {
+        m_neighbourIfIndex = 0;
+        m_neighbourOwned.clear();
+        return;
+    }
+    // Each deleted entry gives back the room its probe's start took.
+    for (int n = 0; n < removed && !m_neighbourStarts.empty(); ++n)
+        m_neighbourStarts.pop_front();
+    qCDebug(lcScan, "neighbour entries of %d probed hosts deleted", removed);
 }
 
 void TScanSession::OnSweepFinished()

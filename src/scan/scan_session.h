@@ -18,12 +18,14 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 // Options that act on a run (the " Settings" tab's check boxes).
 struct TScanOptions {
@@ -218,6 +220,7 @@ private:
     void OnSweepHost(quint32 address, const QByteArray &mac);
     void OnSweepFinished();
     void FeedSweptProbes();
+    void RemoveProbedNeighbours();
 
     QString m_selectedLocalIP;
     QString m_pcIP;
@@ -263,6 +266,12 @@ private:
     int m_neighbourLimit = 1024;
     qint64 m_lastNeighbourRoom = 0;
     qint64 m_lastNeighbourTrickle = 0;
+    // With CAP_NET_ADMIN the entries this run's probes made are deleted as
+    // they finish, so the table has room for the next at once.
+    int m_neighbourIfIndex = 0;     // 0: no deleting
+    QSet<quint32> m_neighbourKeep;  // had an entry when the run began, or the gateway
+    QSet<quint32> m_neighbourOwned; // probing now, its entry made by the probe
+    std::vector<quint32> m_neighbourDone; // probed: its entry may go
     static constexpr qint64 kNeighbourWaitMs = 10000;
     static constexpr qint64 kNeighbourAgeMs = 6000;
 

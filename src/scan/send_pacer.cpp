@@ -1,6 +1,7 @@
 #include "scan/send_pacer.h"
 
 #include <algorithm>
+#include <cmath>
 
 TSendPacer::TSendPacer(int rate, TClock::time_point now)
     : m_rate(std::max(1, rate))
@@ -30,8 +31,19 @@ bool TSendPacer::Take(TClock::time_point now)
 
 std::chrono::nanoseconds TSendPacer::Wait(TClock::time_point now)
 {
+    return WaitFor(1, now);
+}
+
+std::chrono::nanoseconds TSendPacer::WaitFor(int count, TClock::time_point now)
+{
     Refill(now);
-    if (m_tokens >= 1.0)
+    const double want = std::max(1.0, std::min(double(count), std::floor(m_capacity)));
+    if (m_tokens >= want)
         return std::chrono::nanoseconds(0);
-    return std::chrono::nanoseconds(qint64((1.0 - m_tokens) * 1e9 / m_rate) + 1);
+    return std::chrono::nanoseconds(qint64((want - m_tokens) * 1e9 / m_rate) + 1);
+}
+
+int TSendPacer::Batch() const
+{
+    return std::max(1, std::min(int(m_capacity), m_rate / 500));
 }

@@ -17,6 +17,11 @@ public:
     bool Take(TClock::time_point now = TClock::now());
     // Time until the next token.
     std::chrono::nanoseconds Wait(TClock::time_point now = TClock::now());
+    // Time until `count` tokens are there (at most what the bucket holds):
+    // a sender that wakes up for a batch instead of for every packet.
+    std::chrono::nanoseconds WaitFor(int count, TClock::time_point now = TClock::now());
+    // Sends one wake-up should make: about 2 ms of the rate, at least one.
+    int Batch() const;
     int Rate() const { return m_rate; }
 
 private:

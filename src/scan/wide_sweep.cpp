@@ -5,11 +5,14 @@
 #include "platform/icmp_sweep_socket.h"
 #include "platform/interface_network.h"
 #include "platform/neighbour_limit.h"
+#include "scan/retry_schedule.h"
 #include "scan/send_pacer.h"
 
 #include <poll.h>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -17,7 +20,8 @@ namespace {
 using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// After the last send of a round, replies still on their way are awaited this long.
+// A request this old has had its answer: the address may be asked again,
+// and after the last request the sweep waits this long.
 constexpr milliseconds kSettle(700);
 // Replies read between two sends at most: a flood cannot starve the sends.
 constexpr int kReadsPerTurn = 2048;
@@ -39,7 +43,7 @@ TWideSweep::~TWideSweep()
 void TWideSweep::run()
 {
     const quint32 total = Total();
-    std::vector<quint8> found(total, 0);
+    std::unique_ptr<TRetrySchedule> schedule;
     int foundCount = 0;
     quint32 swept = 0;
 
@@ -73,24 +77,13 @@ void TWideSweep::run()
     auto mark = [&](quint32 address, const QByteArray &mac) {
         if (address < m_plan.First || address > m_plan.Last)
             return; // not asked: forged or another program's
-        const quint32 i = address - m_plan.First;
-        if (found[i])
-            return;
         // An ARP answer only counts from an address on the interface's network.
         if (!mac.isEmpty() && !net.OnLink(address))
             return;
-        found[i] = 1;
+        if (!schedule || !schedule->Found(address - m_plan.First))
+            return;
         ++foundCount;
         emit hostFound(address, mac);
-    };
-
-    auto drain = [&] {
-        quint32 from = 0;
-        QByteArray mac;
-        for (int n = 0; n < kReadsPerTurn && useArp && arp.ReadReply(from, mac); ++n)
-            mark(from, mac);
-        for (int n = 0; n < kReadsPerTurn && useIcmp && icmp.ReadReply(from); ++n)
-            mark(from, QByteArray());
     };
 
     TClock::time_point lastProgress = TClock::now();
@@ -102,7 +95,7 @@ void TWideSweep::run()
         emit sweepProgress(swept, total, foundCount, paceNeighbours);
     };
 
-    // Sleeps until `until` or a reply arrives, whichever is first.
+    // Sleeps for `span` or until a reply arrives, then reads what came.
     auto waitFor = [&](std::chrono::nanoseconds span) {
         pollfd fds[2];
         int n = 0;
@@ -110,70 +103,83 @@ void TWideSweep::run()
             fds[n++] = {arp.Fd(), POLLIN, 0};
         if (useIcmp)
             fds[n++] = {icmp.Fd(), POLLIN, 0};
+        span = std::max<std::chrono::nanoseconds>(span, std::chrono::nanoseconds(0));
         const timespec ts {time_t(span.count() / 1000000000), long(span.count() % 1000000000)};
-        ::ppoll(fds, nfds_t(n), &ts, nullptr);
-        drain();
+        if (::ppoll(fds, nfds_t(n), &ts, nullptr) > 0) {
+            // Only the sockets with something waiting: an empty read is a
+            // system call too. A pending error is read as well, or the next
+            // send would fail on it.
+            quint32 from = 0;
+            QByteArray mac;
+            for (int i = 0; i < n; ++i) {
+                if (fds[i].revents == 0)
+                    continue;
+                if (useArp && fds[i].fd == arp.Fd()) {
+                    for (int r = 0; r < kReadsPerTurn && arp.ReadReply(from, mac); ++r)
+                        mark(from, mac);
+                } else {
+                    for (int r = 0; r < kReadsPerTurn && icmp.ReadReply(from); ++r)
+                        mark(from, QByteArray());
+                }
+            }
+        }
         report(false);
     };
 
+    TSendPacer pacer(m_plan.Rate);
+    const int batch = pacer.Batch();
+    const int maxRounds = qBound(2, m_plan.TimeoutSeconds, 4);
+    schedule = std::make_unique<TRetrySchedule>(total, maxRounds, paceNeighbours ? resolveTime : kSettle);
     if (haveNet && m_plan.LocalAddress >= m_plan.First && m_plan.LocalAddress <= m_plan.Last)
         mark(m_plan.LocalAddress, net.Mac.isEmpty() ? QByteArray() : net.Mac);
-
-    TSendPacer pacer(m_plan.Rate);
-    const int maxRounds = qBound(2, m_plan.TimeoutSeconds, 4);
-    for (int round = 0; round < maxRounds && !m_stop.load() && (useArp || useIcmp); ++round) {
-        const int before = foundCount;
-        m_counts.Rounds = round + 1;
-        for (quint32 i = 0; i < total && !m_stop.load(); ++i) {
-            if (found[i])
-                continue;
-            const quint32 address = m_plan.First + i;
-            const bool onLink = haveNet ? net.OnLink(address) : true;
-            const bool byArp = useArp && onLink;
-            if (!byArp && !useIcmp)
-                continue;
-            if (!byArp && onLink && paceNeighbours) {
-                for (;;) {
-                    const auto now = TClock::now();
-                    while (!unresolved.empty()
-                           && (unresolved.front().first <= now
-                               || found[unresolved.front().second - m_plan.First]))
-                        unresolved.pop_front();
-                    if (unresolved.size() < neighbourBudget || m_stop.load())
-                        break;
-                    waitFor(std::min<std::chrono::nanoseconds>(unresolved.front().first - now,
-                                                               milliseconds(50)));
-                }
-            }
-            while (!m_stop.load() && !pacer.Take())
-                waitFor(pacer.Wait());
-            if (m_stop.load())
-                break;
-            bool sent = byArp ? arp.SendRequest(address) : icmp.SendEcho(address, quint16(round));
-            // The kernel's queue is full: give it a moment, a few times.
-            for (int again = 0; !sent && again < 5 && !m_stop.load(); ++again) {
-                waitFor(milliseconds(10));
-                sent = byArp ? arp.SendRequest(address) : icmp.SendEcho(address, quint16(round));
-            }
-            if (sent) {
-                (byArp ? m_counts.ArpSent : m_counts.IcmpSent)++;
-                if (!byArp && onLink && paceNeighbours)
-                    unresolved.emplace_back(TClock::now() + resolveTime, address);
-            }
-            if (round == 0)
-                ++swept;
+    while (!m_stop.load() && (useArp || useIcmp)) {
+        auto now = TClock::now();
+        const TRetrySchedule::TStep step = schedule->Next(now);
+        if (step.Kind == TRetrySchedule::TStep::TKind::Done)
+            break;
+        if (step.Kind == TRetrySchedule::TStep::TKind::Wait) {
+            waitFor(std::min<std::chrono::nanoseconds>(step.Until - now, milliseconds(50)));
+            continue;
         }
-        // Late replies of this round.
-        const auto settleEnd = TClock::now() + (paceNeighbours ? resolveTime : kSettle);
-        while (!m_stop.load()) {
-            const auto now = TClock::now();
-            if (now >= settleEnd)
-                break;
-            waitFor(std::min<std::chrono::nanoseconds>(settleEnd - now, milliseconds(50)));
+        const quint32 address = m_plan.First + step.Index;
+        const bool onLink = haveNet ? net.OnLink(address) : true;
+        const bool byArp = useArp && onLink;
+        if (!byArp && !useIcmp) {
+            schedule->Sent(step, now, false); // no socket reaches it
+            continue;
         }
-        if (round > 0 && foundCount == before)
-            break; // a retry found nobody new: the rest are silent
+        if (!byArp && onLink && paceNeighbours) {
+            while (!unresolved.empty()
+                   && (unresolved.front().first <= now
+                       || schedule->IsFound(unresolved.front().second - m_plan.First)))
+                unresolved.pop_front();
+            if (unresolved.size() >= neighbourBudget) {
+                waitFor(std::min<std::chrono::nanoseconds>(unresolved.front().first - now, milliseconds(50)));
+                continue;
+            }
+        }
+        // Woken for a batch of sends, not for each one.
+        if (!pacer.Take(now)) {
+            waitFor(pacer.WaitFor(batch, now));
+            continue;
+        }
+        const quint16 sequence = quint16(step.Round - 1);
+        bool sent = byArp ? arp.SendRequest(address) : icmp.SendEcho(address, sequence);
+        // The kernel's queue is full: give it a moment, a few times.
+        for (int again = 0; !sent && again < 5 && !m_stop.load(); ++again) {
+            waitFor(milliseconds(10));
+            sent = byArp ? arp.SendRequest(address) : icmp.SendEcho(address, sequence);
+        }
+        now = TClock::now();
+        if (sent) {
+            (byArp ? m_counts.ArpSent : m_counts.IcmpSent)++;
+            if (!byArp && onLink && paceNeighbours)
+                unresolved.emplace_back(now + resolveTime, address);
+        }
+        schedule->Sent(step, now);
+        swept = schedule->FirstRoundSent();
     }
+    m_counts.Rounds = schedule->Rounds();
     m_counts.Found = foundCount;
     report(true);
     qCDebug(lcScan, "sweep done: %d found, %llu ARP and %llu ICMP requests in %d rounds%s", foundCount,

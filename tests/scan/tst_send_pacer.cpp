@@ -14,6 +14,8 @@ private slots:
     void neverAboveTheRate_data();
     void neverAboveTheRate();
     void waitSaysWhenTheNextTokenIsDue();
+    void aBatchIsAboutTwoMilliseconds_data();
+    void aBatchIsAboutTwoMilliseconds();
 };
 
 void TstSendPacer::neverAboveTheRate_data()
@@ -64,6 +66,37 @@ void TstSendPacer::waitSaysWhenTheNextTokenIsDue()
     QVERIFY(wait > microseconds(900) && wait <= microseconds(1001));
     QVERIFY(!pacer.Take(start + microseconds(500)));
     QVERIFY(pacer.Take(start + wait));
+}
+
+void TstSendPacer::aBatchIsAboutTwoMilliseconds_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("batch");
+    QTest::newRow("5000/s") << 5000 << 10;
+    QTest::newRow("1000/s") << 1000 << 2;
+    QTest::newRow("100/s: one at a time") << 100 << 1;
+    QTest::newRow("100000/s: no more than the bucket") << 100000 << 200;
+}
+
+void TstSendPacer::aBatchIsAboutTwoMilliseconds()
+{
+    QFETCH(int, rate);
+    QFETCH(int, batch);
+    const TClock::time_point start {};
+    TSendPacer pacer(rate, start);
+    QCOMPARE(pacer.Batch(), batch);
+    while (pacer.Take(start)) {
+    }
+    // Woken when the batch is there, and the batch is then sent at once.
+    const auto wait = pacer.WaitFor(batch, start);
+    QVERIFY(wait >= std::chrono::nanoseconds(qint64(1e9 * (batch - 1) / rate)));
+    int sent = 0;
+    while (pacer.Take(start + wait))
+        ++sent;
+    QCOMPARE(sent, batch);
+    // More than the bucket holds is never waited for.
+    const auto most = pacer.WaitFor(1 << 20, start + wait);
+    QVERIFY(most <= std::chrono::nanoseconds(qint64(1e9 * qMax(1, rate / 200) / rate) + 1));
 }
 
 QTEST_GUILESS_MAIN(TstSendPacer)
