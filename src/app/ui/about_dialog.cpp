@@ -16,7 +16,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Do VE Vezover"));
-    setWindowIcon(AppIcon());
+    // Its icon is the main window's, the application's.
     setModal(true);
 
     auto *outer = new QFrame(this);

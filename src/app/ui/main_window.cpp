@@ -66,7 +66,7 @@ TForm1::TForm1(QWidget *parent, std::unique_ptr<TZtUDPS> udps, const QStringList
     // ---- Design state ----
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Do VE Vezover"));
-    setWindowIcon(AppIcon());
+    // The window's icon is the application's (see FinishAfterFirstPaint).
     // 704 x 561 inside is also the least: 720 x 600 with the frame.
     setMinimumSize(704, 561);
     resize(704, 561);
@@ -290,6 +290,15 @@ void TForm1::FormShow()
     if (m_startedWithReport)
         m_viewer->CreateLater();
     KeepFormOnScreen(this);
+}
+
+void TForm1::FinishAfterFirstPaint()
+{
+    // Both are slow to make and nothing needs them before the window shows:
+    // the icon decodes every size it comes in, and the clear button looks
+    // its picture up in the desktop's icon theme.
+    QApplication::setWindowIcon(AppIcon());
+    m_ui.edIP->setClearButtonEnabled(true);
 }
 
 void TForm1::AttachOneInstance(TZtOneInstance *instance)

@@ -47,6 +47,11 @@ public:
     // themselves come here (their files come through the hand-off files).
     void AttachOneInstance(TZtOneInstance *instance);
 
+    // What can wait until the window has painted for the first time (the
+    // program calls it then): the application's icon, which this window and
+    // its dialogs show, and the clear button of the address field.
+    void FinishAfterFirstPaint();
+
 public slots:
     // The desktop session ends (log-off, shutdown, SIGTERM): close at once,
     // without questions, saving settings and the window's place; open boxes

@@ -135,7 +135,7 @@ void BuildTopBar(QWidget *host, TMainWindowWidgets &w)
     w.edIP->setToolTip(QStringLiteral(" Leave empty for AutoScan ::: Single IP ::: IP Range (A-B) ::: List (A,B,C) "));
     w.edIP->setFont(LogFont(11));
     w.edIP->setMinimumHeight(28);
-    w.edIP->setClearButtonEnabled(true);
+    // Its clear button comes once the window has painted (TForm1).
     grid->addWidget(w.edIP, 1, 0);
 
     w.btnIpHelp = Named(new QToolButton(bar), "btnIpHelp");

@@ -92,12 +92,14 @@ int main(int argc, char *argv[])
                      [&form](int) { form.EndSessionClose(); });
 
     form.show();
-    // Once the window shows: the desktop opens reports and scan data files
-    // with this program; a moved program registers again. An installed one
+    // Once the window shows: its icon and the address field's clear button
+    // (TForm1::FinishAfterFirstPaint); the desktop opens reports and scan
+    // data files with this program; a moved program registers again. An installed one
     // finds the system's records and writes nothing (writing them refreshes
     // the desktop's databases, which takes a while). The vendor table's
     // index is built in the background, ready long before a run needs it.
-    new TAfterFirstPaint(form.windowHandle(), [] {
+    new TAfterFirstPaint(form.windowHandle(), [&form] {
+        form.FinishAfterFirstPaint();
         FileAssociations::RegisterWhenMissing(LauncherPath());
         TMacVendorTable::PrepareEmbedded();
     });
