@@ -1,6 +1,7 @@
 #include "scan/probe_pool.h"
 
 #include "base/diagnostics.h"
+#include "base/ipv4.h"
 #include "scan/no_loop_dispatcher.h"
 #include "scan/probe_thread.h"
 
@@ -77,6 +78,14 @@ void TProbePool::Add(const TJob &job)
         m_queue.push_back(job);
 }
 
+void TProbePool::AddUnreachable(const QString &text)
+{
+    ++m_owed;
+    THostInfo silent;
+    silent.IP = text;
+    m_generation.Relay->Post(silent);
+}
+
 void TProbePool::Launch(const TJob &job)
 {
     ++m_running;
@@ -134,13 +143,13 @@ bool TProbePool::StartProbeThread(const TJob &job, const TGeneration &generation
     return true;
 }
 
-void TProbePool::OnLaunchFailed(const TGeneration &generation, const QString &address)
+void TProbePool::OnLaunchFailed(const TGeneration &generation, quint32 address)
 {
     // No thread to be had (thread or memory limit): a silent host, so the
     // run still completes.
-    qCWarning(lcScan, "no thread for the probe of %s: counted as silent", qPrintable(address));
     THostInfo silent;
-    silent.IP = address;
+    silent.IP = IPv4Text(address);
+    qCWarning(lcScan, "no thread for the probe of %s: counted as silent", qPrintable(silent.IP));
     generation.Relay->Post(silent);
     OnProbeFinished(generation.Abandoned);
 }

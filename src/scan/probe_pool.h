@@ -25,7 +25,7 @@ public:
     static constexpr int kMaxRunning = 256;
 
     struct TJob {
-        QString Address;
+        quint32 Address = 0; // host order
         QString LocalBindIP;
         int PingTimeout = 1;
     };
@@ -37,6 +37,9 @@ public:
     ~TProbePool() override;
 
     void Add(const TJob &job);
+    // Text that is no IPv4 address reaches no host: its record is a silent
+    // host's, handed over at the next pass of the event loop.
+    void AddUnreachable(const QString &text);
     // Records still owed to the deliverer: jobs added, less records handed
     // over, jobs dropped and probes abandoned.
     int Owed() const { return m_owed; }
@@ -65,7 +68,7 @@ private:
     // Makes and starts the probe thread of `job` (on the launcher thread, or
     // on this one when there is no launcher); false when it cannot start.
     bool StartProbeThread(const TJob &job, const TGeneration &generation, QThread *home);
-    void OnLaunchFailed(const TGeneration &generation, const QString &address);
+    void OnLaunchFailed(const TGeneration &generation, quint32 address);
     // `generation`: the Abandoned flag of the probe's generation.
     void OnProbeFinished(const std::shared_ptr<std::atomic<bool>> &generation);
 

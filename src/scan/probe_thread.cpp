@@ -13,7 +13,7 @@
 #include <sys/socket.h>
 
 TResolveHostThread *TResolveHostThread::CreateSingle(
-    const QString &address, const QString &localBindIP, bool doPing,
+    quint32 address, const QString &localBindIP, bool doPing,
     std::shared_ptr<TProbeRelay> relay, std::shared_ptr<const std::atomic<bool>> fullScanEnabled,
     std::shared_ptr<const std::atomic<bool>> abandoned)
 {
@@ -37,8 +37,10 @@ void TResolveHostThread::run()
     FRelay.reset();
 }
 
-void TResolveHostThread::ProbeHost(const QString &address)
+void TResolveHostThread::ProbeHost(quint32 value)
 {
+    // The record, the lookups and the sockets' helpers all take text.
+    const QString address = IPv4Text(value);
     const bool fullScan = FFullScan && FFullScan->load();
     // Asked now, read by the system lookup: the answer arrives while the ping runs.
     TNetbiosNameQuery netbios(address, FLocalBindIP);

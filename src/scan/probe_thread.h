@@ -19,7 +19,8 @@ class TResolveHostThread : public QThread {
     Q_OBJECT
 public:
     // Created suspended (call start()); FPingTimeout is 1 until set.
-    static TResolveHostThread *CreateSingle(const QString &address, const QString &localBindIP,
+    // `address` in host order.
+    static TResolveHostThread *CreateSingle(quint32 address, const QString &localBindIP,
                                             bool doPing, std::shared_ptr<TProbeRelay> relay,
                                             std::shared_ptr<const std::atomic<bool>> fullScanEnabled,
                                             std::shared_ptr<const std::atomic<bool>> abandoned = {});
@@ -31,12 +32,12 @@ protected:
 
 private:
     TResolveHostThread() = default;
-    void ProbeHost(const QString &address);
+    void ProbeHost(quint32 value);
 
     TScanMode FScanMode = TScanMode::smSingle;
     bool FDoPing = true;
     QString FLocalBindIP;
-    QString FSingleIP;
+    quint32 FSingleIP = 0;
     std::shared_ptr<TProbeRelay> FRelay;
     std::shared_ptr<const std::atomic<bool>> FFullScan;
     // Set when nobody wants the record any more: the steps left are skipped.

@@ -141,10 +141,7 @@ TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTim
         m_progressTotal = m_resultsExpected;
         emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
         StartTicker();
-        for (int i = m_scanStart; i <= m_scanEnd; ++i) {
-            StartProbe(m_scanBaseIP + QString::number(i), pingTimeout);
-            QCoreApplication::processEvents();
-        }
+        StartProbes(m_scanBaseIP, m_scanStart, m_scanEnd, pingTimeout);
         break;
     }
     case ipsSingle: {
@@ -193,7 +190,7 @@ TScanSession::TStartResult TScanSession::Start(const TScanInput &in, int pingTim
         emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
         StartTicker();
         for (quint32 v = in.First; v <= in.Last && v >= in.First; ++v) {
-            StartProbe(IPv4Text(v), pingTimeout);
+            StartProbe(v, pingTimeout);
             QCoreApplication::processEvents();
         }
         break;
@@ -251,18 +248,37 @@ bool TScanSession::StartArpRefresh()
     m_arpRefresh = true;
     qCDebug(lcScan, "ARP refresh: %d addresses from %s", m_resultsExpected, qPrintable(m_selectedLocalIP));
     emit progress(m_resultsReceived, m_resultsExpected, m_progressDone, m_progressTotal);
-    for (int i = m_scanStart; i <= m_scanEnd; ++i) {
-        StartProbe(m_scanBaseIP + QString::number(i), 1);
-        QCoreApplication::processEvents();
-    }
+    StartProbes(m_scanBaseIP, m_scanStart, m_scanEnd, 1);
     return true;
 }
 
-void TScanSession::StartProbe(const QString &address, int pingTimeout)
+void TScanSession::StartProbe(quint32 address, int pingTimeout)
 {
     if (m_stop->load())
         return; // a stopped run starts nothing more
     m_probes.Add({address, m_selectedLocalIP, pingTimeout});
+}
+
+void TScanSession::StartProbe(const QString &address, int pingTimeout)
+{
+    quint32 value = 0;
+    if (IPv4Value(address, value))
+        StartProbe(value, pingTimeout);
+    else if (!m_stop->load())
+        m_probes.AddUnreachable(address);
+}
+
+void TScanSession::StartProbes(const QString &prefix, int start, int end, int pingTimeout)
+{
+    quint32 base = 0;
+    const bool numeric = IPv4Value(prefix + u'0', base);
+    for (int i = start; i <= end; ++i) {
+        if (numeric)
+            StartProbe(base + quint32(i), pingTimeout);
+        else
+            StartProbe(prefix + QString::number(i), pingTimeout);
+        QCoreApplication::processEvents();
+    }
 }
 
 void TScanSession::StartTicker()
@@ -451,11 +467,11 @@ void TScanSession::OnSweepHost(quint32 address, const QByteArray &mac)
     ++m_resultsExpected;
     if (mac.isEmpty()) {
         // It has answered already: the probe's own ping only confirms it.
-        StartProbe(ip, 1);
+        StartProbe(address, 1);
         return;
     }
     // Found by ARP: its probe makes the kernel a neighbour entry of its own.
-    m_sweptWaiting.push_back(ip);
+    m_sweptWaiting.push_back(address);
     FeedSweptProbes();
 }
 
@@ -497,7 +513,7 @@ void TScanSession::FeedSweptProbes()
                 static_cast<long long>(now - m_lastNeighbourRoom), int(m_sweptWaiting.size()));
         while (!m_sweptWaiting.empty()) {
             THostInfo info;
-            info.IP = m_sweptWaiting.front();
+            info.IP = IPv4Text(m_sweptWaiting.front());
             m_sweptWaiting.pop_front();
             HostInfoMessage(info);
         }

@@ -206,7 +206,12 @@ signals:
     void sweepProgress(quint32 swept, quint32 total, int found, bool slowResolution);
 
 private:
+    // `address` in host order.
+    void StartProbe(quint32 address, int pingTimeout);
+    // The plan's text forms: text that is no address is recorded as a silent host.
     void StartProbe(const QString &address, int pingTimeout);
+    // Last octets `start`..`end` after the prefix "a.b.c.".
+    void StartProbes(const QString &prefix, int start, int end, int pingTimeout);
     void AllRecordsIn();
     void OnStopGraceOver();
     void StartTicker();
@@ -258,7 +263,7 @@ private:
     QHash<QString, QString> m_sweepMacs; // ARP answers of the sweep by address
     bool m_swept = false; // the running (or last) run has a sweep
     // Hosts found by ARP wait here until the neighbour table has room for them.
-    std::deque<QString> m_sweptWaiting;
+    std::deque<quint32> m_sweptWaiting;
     std::deque<qint64> m_neighbourStarts; // when each recent one started
     QElapsedTimer m_neighbourClock;
     QTimer m_sweptFeed;

@@ -1,5 +1,7 @@
 #include "scan/probe_thread.h"
 
+#include "base/ipv4.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QNetworkInterface>
@@ -65,7 +67,10 @@ class LabProbe : public QObject {
         auto flag = std::make_shared<std::atomic<bool>>(fullScan);
         if (!relay)
             relay = Relay();
-        auto *t = TResolveHostThread::CreateSingle(address, kLocal, true, relay, flag);
+        quint32 value = 0;
+        if (!IPv4Value(address, value))
+            qFatal("not an address: %s", qPrintable(address));
+        auto *t = TResolveHostThread::CreateSingle(value, kLocal, true, relay, flag);
         t->FPingTimeout = kTurbo;
         connect(t, &QObject::destroyed, this, [this] { ++m_threadsGone; });
         t->start();

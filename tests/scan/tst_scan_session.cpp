@@ -24,6 +24,7 @@ private slots:
     void sessionGoneDuringRun();
     void arpRefreshCountsAndDrops();
     void stopEndsRunWithHostsSoFar();
+    void textThatIsNoAddress();
 
 private:
     static void Setup(TScanSession &s, bool clearOnStart = false)
@@ -382,6 +383,25 @@ void TstScanSession::stopEndsRunWithHostsSoFar()
     QVERIFY(completed.wait(kRunTimeoutMs));
     QVERIFY(!s.LastRunStopped());
     QCOMPARE(s.ResultsReceived(), 2);
+}
+
+// An address typed as the interface that is no IPv4 address reaches no host:
+// every address of its run still yields its silent record, at once.
+void TstScanSession::textThatIsNoAddress()
+{
+    TScanSession s;
+    Setup(s);
+    s.SetSelectedLocalIP("lan.net.x.5");
+    QSignalSpy completed(&s, &TScanSession::completed);
+    QCOMPARE(s.Start("", 1), TScanSession::TStartResult::Started);
+    QCOMPARE(s.ScanBaseIP(), QStringLiteral("lan.net.x."));
+    QVERIFY(completed.wait(5000));
+    QCOMPARE(s.ResultsReceived(), 254);
+    QCOMPARE(s.HostsFound(), 0);
+
+    QVERIFY(s.RefreshIP("no.such.host.1"));
+    QVERIFY(completed.wait(5000));
+    QCOMPARE(s.ResultsReceived(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstScanSession)

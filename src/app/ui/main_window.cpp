@@ -201,6 +201,7 @@ void TForm1::ConnectControllers()
     options.cbxDisableUPnP = m_ui.cbxDisableUPnP;
     options.cbxRandomMacDisable = m_ui.cbxRandomMacDisable;
     options.cbxClearScanDataOnStart = m_ui.cbxClearScanDataOnStart;
+    options.seSweepRate = m_ui.seSweepRate;
     options.SpeedRadios = m_ui.SpeedRadios;
     options.PageControl = m_ui.PageControl;
     options.tbScaner = m_ui.tbScaner;

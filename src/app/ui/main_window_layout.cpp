@@ -8,6 +8,7 @@
 #include "widgets/palette_colour.h"
 #include "widgets/zt_gauge.h"
 #include "scan/speed_preset.h"
+#include "scan/sweep_rate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -296,6 +298,19 @@ void BuildPages(QWidget *host, TMainWindowWidgets &w)
     ol->addWidget(w.cbxRandomMacDisable);
     ol->addWidget(w.cbxHidePhantomHostsARP);
     ol->addWidget(w.cbxDisableUPnP);
+    // Paces only the sweep that runs ahead of the probes on wide targets.
+    auto *rateRow = new QHBoxLayout;
+    auto *lbSweepRate = Named(new QLabel(QStringLiteral("Sweep rate (packets/s):"), w.tbOptions), "lbSweepRate");
+    w.seSweepRate = Named(new QSpinBox(w.tbOptions), "seSweepRate");
+    w.seSweepRate->setRange(MinSweepRate, MaxSweepRate);
+    w.seSweepRate->setValue(DefaultSweepRate);
+    w.seSweepRate->setSingleStep(500);
+    w.seSweepRate->setToolTip(QStringLiteral(" Packets per second of the host sweep; applies to runs larger than a /24 "));
+    lbSweepRate->setBuddy(w.seSweepRate);
+    rateRow->addWidget(lbSweepRate);
+    rateRow->addWidget(w.seSweepRate);
+    rateRow->addStretch(1);
+    ol->addLayout(rateRow);
     ol->addSpacing(8);
 
     auto *grpScanSpeed = Named(new QGroupBox(QStringLiteral(" Scan speed "), w.tbOptions), "grpScanSpeed");

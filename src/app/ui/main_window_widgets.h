@@ -10,6 +10,7 @@ class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTextEdit;
@@ -56,6 +57,7 @@ struct TMainWindowWidgets {
     QCheckBox *cbxRandomMacDisable = nullptr;
     QCheckBox *cbxHidePhantomHostsARP = nullptr;
     QCheckBox *cbxDisableUPnP = nullptr;
+    QSpinBox *seSweepRate = nullptr;
     // rbTurboSpeed, rbFastScan, rbMediumScan, rbSlowScan, in SpeedPresets order
     std::array<QRadioButton *, 4> SpeedRadios{};
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <vector>
@@ -36,6 +37,7 @@ const TOptionKey ReadOptions[] = {
     {"show_macs", &TScanOptionWidgets::cbxShowMACs},
 };
 constexpr const char *PingTimeoutKey = "ping_timeout";
+constexpr const char *SweepRateKey = "sweep_rate";
 
 } // namespace
 
@@ -49,6 +51,7 @@ TScanOptionsController::TScanOptionsController(TScanSession *session, TZtFormSR 
     connect(m_w.cbxExtendedScan1, &QCheckBox::toggled, this, &TScanOptionsController::cbxExtendedScan1Click);
     for (QCheckBox *box : {m_w.cbxClearScanDataOnStart, m_w.cbxDisableUPnP, m_w.cbxHidePhantomHostsARP})
         connect(box, &QCheckBox::toggled, this, &TScanOptionsController::SyncScanOptions);
+    connect(m_w.seSweepRate, qOverload<int>(&QSpinBox::valueChanged), this, &TScanOptionsController::SyncScanOptions);
     for (QRadioButton *rb : m_w.SpeedRadios)
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -65,6 +68,11 @@ void TScanOptionsController::ReadSettings()
         const QSignalBlocker block(box);
         box->setChecked(m_settings->ReadRegINI(QString::fromLatin1(o.Key), false));
     }
+    {
+        // The box holds a stored rate out of bounds to the nearest bound.
+        const QSignalBlocker block(m_w.seSweepRate);
+        m_w.seSweepRate->setValue(m_settings->ReadRegINI(QString::fromLatin1(SweepRateKey), DefaultSweepRate));
+    }
     cbxExtendedScan1Click();
     SyncScanOptions();
 }
@@ -75,6 +83,7 @@ void TScanOptionsController::SaveSettings()
         m_settings->SaveRegINI(QString::fromLatin1(o.Key), (m_w.*(o.Box))->isChecked());
     m_pingTimeout = ReadSpeedPreset();
     m_settings->SaveRegINI(QString::fromLatin1(PingTimeoutKey), m_pingTimeout);
+    m_settings->SaveRegINI(QString::fromLatin1(SweepRateKey), m_w.seSweepRate->value());
 }
 
 void TScanOptionsController::SyncScanOptions()
@@ -83,6 +92,7 @@ void TScanOptionsController::SyncScanOptions()
     options.ClearOnScanStart = m_w.cbxClearScanDataOnStart->isChecked();
     options.DisableUPnP = m_w.cbxDisableUPnP->isChecked();
     options.HidePhantomHostsARP = m_w.cbxHidePhantomHostsARP->isChecked();
+    options.SweepRate = m_w.seSweepRate->value();
     m_session->SetOptions(options);
 }
 

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TScanSession;
@@ -22,6 +23,7 @@ struct TScanOptionWidgets {
     QCheckBox *cbxDisableUPnP = nullptr;
     QCheckBox *cbxRandomMacDisable = nullptr;
     QCheckBox *cbxClearScanDataOnStart = nullptr;
+    QSpinBox *seSweepRate = nullptr;
     // In SpeedPresets order.
     std::array<QRadioButton *, 4> SpeedRadios{};
     QTabWidget *PageControl = nullptr;
@@ -29,7 +31,7 @@ struct TScanOptionWidgets {
 };
 
 // The options that act on a scan: keeps the session in step with the check
-// boxes, the speed preset with its radio buttons and tab caption, and reads
+// boxes and the sweep rate, the speed preset with its radio buttons and tab caption, and reads
 // and saves them all as settings.
 class TScanOptionsController : public QObject {
     Q_OBJECT

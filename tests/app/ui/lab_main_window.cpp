@@ -1,4 +1,5 @@
-// A whole /24 scanned from the window, inside the lab (scanner 198.18.0.10).
+// A whole /24 scanned from the window, inside the lab (scanner 198.18.0.10);
+// with VV_WIDE_WINDOW=1 and inside the wide lab, a /16 instead (scripts/bench-wide).
 #include "app/ui/main_window.h"
 #include "widgets/zt_gauge.h"
 #include "scan/ui/log_controller.h"
@@ -19,7 +20,34 @@ class LabMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void turboAutoScan();
+    void wideSweepScan();
 };
+
+namespace {
+
+// Counts the longest time the UI thread let a 20 ms timer wait.
+struct TGapWatch {
+    QElapsedTimer Clock;
+    qint64 Last = 0;
+    qint64 Longest = 0;
+    QTimer Heartbeat;
+    TGapWatch()
+    {
+        Heartbeat.setInterval(20);
+        QObject::connect(&Heartbeat, &QTimer::timeout, [this] {
+            const qint64 now = Clock.elapsed();
+            Longest = qMax(Longest, now - Last);
+            Last = now;
+        });
+    }
+    void Start()
+    {
+        Heartbeat.start();
+        Clock.start();
+    }
+};
+
+} // namespace
 
 void LabMainWindow::turboAutoScan()
 {
@@ -32,20 +60,11 @@ void LabMainWindow::turboAutoScan()
     W<QLineEdit>(&form, "edIP")->clear();
 
     // A timer that must keep ticking while the run goes on.
-    QElapsedTimer clock;
-    qint64 last = 0, longestGap = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(20);
-    connect(&heartbeat, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = qMax(longestGap, now - last);
-        last = now;
-    });
+    TGapWatch gaps;
     QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
     TDeviceMemoryController *memory = Child<TDeviceMemoryController>(&form);
     QSignalSpy marked(memory, &TDeviceMemoryController::marksShown);
-    heartbeat.start();
-    clock.start();
+    gaps.Start();
     W<QPushButton>(&form, "btnSCAN")->click();
     QCOMPARE(Child<TScanSession>(&form)->ResultsExpected(), 254);
     QVERIFY(done.wait(60000));
@@ -54,9 +73,9 @@ void LabMainWindow::turboAutoScan()
     if (memory->Enabled())
         QVERIFY(marked.count() > 0 || marked.wait(10000));
     QTest::qWait(100);
-    const qint64 runMs = clock.elapsed();
-    heartbeat.stop();
-    qInfo("run %lld ms, longest UI gap %lld ms", runMs, longestGap);
+    const qint64 runMs = gaps.Clock.elapsed();
+    gaps.Heartbeat.stop();
+    qInfo("run %lld ms, longest UI gap %lld ms", runMs, gaps.Longest);
 
     QCOMPARE(W<TZtGauge>(&form, "pbar")->maximum(), 254);
     QCOMPARE(W<TZtGauge>(&form, "pbar")->progress(), 254);
@@ -77,7 +96,43 @@ void LabMainWindow::turboAutoScan()
         QCOMPARE(b.text().left(6), QStringLiteral("[%1] ").arg(b.blockNumber() + 1, 3, 10, QLatin1Char('0')));
     }
     QVERIFY(doc->blockCount() >= 5);
-    QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("UI stalled for %1 ms").arg(longestGap)));
+    QVERIFY2(gaps.Longest < 300, qPrintable(QStringLiteral("UI stalled for %1 ms").arg(gaps.Longest)));
+}
+
+// The wide lab's /16 (1,280 live hosts) at the default speed: the sweep, the
+// probes and the drawing of every row, with the UI thread's longest stall.
+void LabMainWindow::wideSweepScan()
+{
+    if (qEnvironmentVariable("VV_WIDE_WINDOW") != QLatin1String("1"))
+        QSKIP("the wide lab's /16 runs from scripts/bench-wide only (VV_WIDE_WINDOW=1)");
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    W<QComboBox>(&form, "cbNetInterface")->setEditText(QStringLiteral("10.1.255.10"));
+    QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("10.1.255.10"));
+    W<QLineEdit>(&form, "edIP")->setText(QStringLiteral("10.1.0.0/16"));
+    // A first start after boot refreshes the ARP cache first.
+    QVERIFY(QTest::qWaitFor([&form] {
+        return !Child<TScanSession>(&form)->ScanInProgress() && W<QPushButton>(&form, "btnSCAN")->isEnabled();
+    }, 30000));
+
+    TGapWatch gaps;
+    QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
+    TDeviceMemoryController *memory = Child<TDeviceMemoryController>(&form);
+    QSignalSpy marked(memory, &TDeviceMemoryController::marksShown);
+    gaps.Start();
+    W<QPushButton>(&form, "btnSCAN")->click();
+    QVERIFY(done.wait(180000));
+    if (memory->Enabled())
+        QVERIFY(marked.count() > 0 || marked.wait(10000));
+    QTest::qWait(100);
+    const qint64 runMs = gaps.Clock.elapsed();
+    gaps.Heartbeat.stop();
+    // Every host the sweep found is a row, named by its probe or not.
+    const int hosts = Child<TScanSession>(&form)->ResultsReceived();
+    qInfo("hosts %d (%d named), run %lld ms, longest UI gap %lld ms", hosts,
+          Child<TScanSession>(&form)->HostsFound(), runMs, gaps.Longest);
+    QVERIFY2(hosts >= 1280, qPrintable(QString::number(hosts)));
 }
 
 QTEST_MAIN(LabMainWindow)

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -174,6 +175,9 @@ private slots:
         QTest::newRow("rbFastScan") << "rbFastScan" << "Fast (default)" << "";
         QTest::newRow("rbMediumScan") << "rbMediumScan" << "Medium" << "";
         QTest::newRow("rbSlowScan") << "rbSlowScan" << "Slow (diagnostic)" << "";
+        QTest::newRow("lbSweepRate") << "lbSweepRate" << "Sweep rate (packets/s):" << "";
+        QTest::newRow("seSweepRate") << "seSweepRate" << ""
+                                     << " Packets per second of the host sweep; applies to runs larger than a /24 ";
     }
     void controlsAndTexts()
     {
@@ -474,6 +478,9 @@ private slots:
             W<QRadioButton>(form.get(), "rbMediumScan")->click();
             QCOMPARE(Child<TScanOptionsController>(form.get())->PingTimeout(), 30);
             QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), QStringLiteral(" Scanner medium"));
+            QCOMPARE(W<QSpinBox>(form.get(), "seSweepRate")->value(), DefaultSweepRate);
+            W<QSpinBox>(form.get(), "seSweepRate")->setValue(1000);
+            QCOMPARE(Child<TScanSession>(&*form)->Options().SweepRate, 1000);
             form->resize(760, 640);
             form->move(20, 30);
             QVERIFY(form->close());
@@ -483,8 +490,11 @@ private slots:
                               "clear_datascan_on_start"})
             QCOMPARE(raw.value(QString::fromLatin1(k)).toString(), QStringLiteral("1"));
         QCOMPARE(raw.value(QStringLiteral("ping_timeout")).toString(), QStringLiteral("30"));
+        QCOMPARE(raw.value(QStringLiteral("sweep_rate")).toString(), QStringLiteral("1000"));
 
         auto form = NewForm();
+        QCOMPARE(W<QSpinBox>(form.get(), "seSweepRate")->value(), 1000);
+        QCOMPARE(Child<TScanSession>(&*form)->Options().SweepRate, 1000);
         for (QCheckBox *c : {W<QCheckBox>(form.get(), "cbxExtendedScan1"), W<QCheckBox>(form.get(), "cbxShowMACs"), W<QCheckBox>(form.get(), "cbxHidePhantomHostsARP"),
                              W<QCheckBox>(form.get(), "cbxDisableUPnP"), W<QCheckBox>(form.get(), "cbxRandomMacDisable"), W<QCheckBox>(form.get(), "cbxClearScanDataOnStart")})
             QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
@@ -527,6 +537,28 @@ private slots:
             QCOMPARE(rb->isChecked(), rb->objectName() == radio);
         QCOMPARE(W<QTabWidget>(form.get(), "PageControl")->tabText(0), caption);
         QCOMPARE(Child<TScanOptionsController>(form.get())->ReadSpeedPreset(), timeoutAfterRead);
+    }
+
+    void storedSweepRate_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("250") << "250" << 250;
+        QTest::newRow("below the least") << "3" << MinSweepRate;
+        QTest::newRow("above the most") << "900000" << MaxSweepRate;
+        QTest::newRow("abc gives the default") << "abc" << DefaultSweepRate;
+    }
+    void storedSweepRate()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, rate);
+        {
+            QSettings raw = Raw();
+            raw.setValue(QStringLiteral("sweep_rate"), stored);
+        }
+        auto form = NewForm();
+        QCOMPARE(W<QSpinBox>(form.get(), "seSweepRate")->value(), rate);
+        QCOMPARE(Child<TScanSession>(&*form)->Options().SweepRate, rate);
     }
 
     // Choosing a preset by hand runs the shared handler; from code it does not.
