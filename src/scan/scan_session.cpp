@@ -520,12 +520,11 @@ void TScanSession::FeedSweptProbes()
         return;
     }
     for (; room > 0 && !m_sweptWaiting.empty(); --room) {
-        quint32 value = 0;
-        if (m_neighbourIfIndex > 0 && IPv4Value(m_sweptWaiting.front(), value)
-            && !m_neighbourKeep.contains(value))
-            m_neighbourOwned.insert(value);
-        StartProbe(m_sweptWaiting.front(), 1);
+        const quint32 address = m_sweptWaiting.front();
+        if (m_neighbourIfIndex > 0 && !m_neighbourKeep.contains(address))
+            m_neighbourOwned.insert(address);
         m_sweptWaiting.pop_front();
+        StartProbe(address, 1);
         m_neighbourStarts.push_back(now);
     }
     if (!m_sweptWaiting.empty() && !m_sweptFeed.isActive())
