@@ -47,6 +47,14 @@ struct TGapWatch {
     }
 };
 
+// A first start after boot refreshes the ARP cache before a run may start.
+bool WaitForArpRefresh(TForm1 &form, int timeoutMs)
+{
+    return QTest::qWaitFor([&form] {
+        return !Child<TScanSession>(&form)->ScanInProgress() && W<QPushButton>(&form, "btnSCAN")->isEnabled();
+    }, timeoutMs);
+}
+
 } // namespace
 
 void LabMainWindow::turboAutoScan()
@@ -58,6 +66,7 @@ void LabMainWindow::turboAutoScan()
     QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("198.18.0.10"));
     W<QRadioButton>(&form, "rbTurboSpeed")->click();
     W<QLineEdit>(&form, "edIP")->clear();
+    QVERIFY(WaitForArpRefresh(form, 30000));
 
     // A timer that must keep ticking while the run goes on.
     TGapWatch gaps;
@@ -111,10 +120,7 @@ void LabMainWindow::wideSweepScan()
     W<QComboBox>(&form, "cbNetInterface")->setEditText(QStringLiteral("10.1.255.10"));
     QCOMPARE(Child<TScanSession>(&form)->SelectedLocalIP(), QStringLiteral("10.1.255.10"));
     W<QLineEdit>(&form, "edIP")->setText(QStringLiteral("10.1.0.0/16"));
-    // A first start after boot refreshes the ARP cache first.
-    QVERIFY(QTest::qWaitFor([&form] {
-        return !Child<TScanSession>(&form)->ScanInProgress() && W<QPushButton>(&form, "btnSCAN")->isEnabled();
-    }, 30000));
+    QVERIFY(WaitForArpRefresh(form, 30000));
 
     TGapWatch gaps;
     QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
