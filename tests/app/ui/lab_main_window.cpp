@@ -55,6 +55,43 @@ bool WaitForArpRefresh(TForm1 &form, int timeoutMs)
     }, timeoutMs);
 }
 
+// One run started with START SCAN, the UI thread watched until the run and
+// the device memory's marks are drawn.
+class TWatchedRun {
+public:
+    explicit TWatchedRun(TForm1 &form)
+        : m_done(Child<TScanSession>(&form), &TScanSession::completed)
+        , m_memory(Child<TDeviceMemoryController>(&form))
+        , m_marked(m_memory, &TDeviceMemoryController::marksShown)
+    {
+        m_gaps.Start();
+        W<QPushButton>(&form, "btnSCAN")->click();
+    }
+    // False when the run or its marks did not come in time.
+    bool Finish(int timeoutMs)
+    {
+        if (!m_done.wait(timeoutMs))
+            return false;
+        // The final drawing runs on completion, and again with the device
+        // memory's marks: the clock keeps watching both.
+        if (m_memory->Enabled() && m_marked.count() == 0 && !m_marked.wait(10000))
+            return false;
+        QTest::qWait(100);
+        m_runMs = m_gaps.Clock.elapsed();
+        m_gaps.Heartbeat.stop();
+        return true;
+    }
+    qint64 RunMs() const { return m_runMs; }
+    qint64 LongestGap() const { return m_gaps.Longest; }
+
+private:
+    TGapWatch m_gaps;
+    QSignalSpy m_done;
+    TDeviceMemoryController *m_memory;
+    QSignalSpy m_marked;
+    qint64 m_runMs = 0;
+};
+
 } // namespace
 
 void LabMainWindow::turboAutoScan()
@@ -68,23 +105,11 @@ void LabMainWindow::turboAutoScan()
     W<QLineEdit>(&form, "edIP")->clear();
     QVERIFY(WaitForArpRefresh(form, 30000));
 
-    // A timer that must keep ticking while the run goes on.
-    TGapWatch gaps;
-    QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
-    TDeviceMemoryController *memory = Child<TDeviceMemoryController>(&form);
-    QSignalSpy marked(memory, &TDeviceMemoryController::marksShown);
-    gaps.Start();
-    W<QPushButton>(&form, "btnSCAN")->click();
+    // A timer must keep ticking while the run goes on.
+    TWatchedRun run(form);
     QCOMPARE(Child<TScanSession>(&form)->ResultsExpected(), 254);
-    QVERIFY(done.wait(60000));
-    // The final drawing runs on completion, and again with the device
-    // memory's marks: the clock keeps watching both.
-    if (memory->Enabled())
-        QVERIFY(marked.count() > 0 || marked.wait(10000));
-    QTest::qWait(100);
-    const qint64 runMs = gaps.Clock.elapsed();
-    gaps.Heartbeat.stop();
-    qInfo("run %lld ms, longest UI gap %lld ms", runMs, gaps.Longest);
+    QVERIFY(run.Finish(60000));
+    qInfo("run %lld ms, longest UI gap %lld ms", run.RunMs(), run.LongestGap());
 
     QCOMPARE(W<TZtGauge>(&form, "pbar")->maximum(), 254);
     QCOMPARE(W<TZtGauge>(&form, "pbar")->progress(), 254);
@@ -105,7 +130,7 @@ void LabMainWindow::turboAutoScan()
         QCOMPARE(b.text().left(6), QStringLiteral("[%1] ").arg(b.blockNumber() + 1, 3, 10, QLatin1Char('0')));
     }
     QVERIFY(doc->blockCount() >= 5);
-    QVERIFY2(gaps.Longest < 300, qPrintable(QStringLiteral("UI stalled for %1 ms").arg(gaps.Longest)));
+    QVERIFY2(run.LongestGap() < 300, qPrintable(QStringLiteral("UI stalled for %1 ms").arg(run.LongestGap())));
 }
 
 // The wide lab's /16 (1,280 live hosts) at the default speed: the sweep, the
@@ -122,22 +147,12 @@ void LabMainWindow::wideSweepScan()
     W<QLineEdit>(&form, "edIP")->setText(QStringLiteral("10.1.0.0/16"));
     QVERIFY(WaitForArpRefresh(form, 30000));
 
-    TGapWatch gaps;
-    QSignalSpy done(Child<TScanSession>(&form), &TScanSession::completed);
-    TDeviceMemoryController *memory = Child<TDeviceMemoryController>(&form);
-    QSignalSpy marked(memory, &TDeviceMemoryController::marksShown);
-    gaps.Start();
-    W<QPushButton>(&form, "btnSCAN")->click();
-    QVERIFY(done.wait(180000));
-    if (memory->Enabled())
-        QVERIFY(marked.count() > 0 || marked.wait(10000));
-    QTest::qWait(100);
-    const qint64 runMs = gaps.Clock.elapsed();
-    gaps.Heartbeat.stop();
+    TWatchedRun run(form);
+    QVERIFY(run.Finish(180000));
     // Every host the sweep found is a row, named by its probe or not.
     const int hosts = Child<TScanSession>(&form)->ResultsReceived();
     qInfo("hosts %d (%d named), run %lld ms, longest UI gap %lld ms", hosts,
-          Child<TScanSession>(&form)->HostsFound(), runMs, gaps.Longest);
+          Child<TScanSession>(&form)->HostsFound(), run.RunMs(), run.LongestGap());
     QVERIFY2(hosts >= 1280, qPrintable(QString::number(hosts)));
 }
 
